@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <chrono>
+
+namespace Qelvan {
+
+using namespace std::chrono_literals;
+
+// Timers
+inline constexpr std::chrono::milliseconds PollInterval = 500ms;
+inline constexpr std::chrono::milliseconds MessageTickInterval = 2000ms;
+// Ticks of the message timer a message stays on the message line.
+inline constexpr qint16 MessageTicks = 10;
+
+// Port buffers, in characters.
+inline constexpr int PortBufferSize = 1024;
+
+// The receive buffer is emptied once it holds more than this many characters.
+inline constexpr qsizetype ReceiveBufferLimit = 1024;
+// A decoded numeric reply empties the log once the log is longer than this.
+inline constexpr qsizetype LogLengthLimit = 4000;
+
+// Reply forms.
+inline constexpr qsizetype NumericReplyLength = 12;
+inline constexpr qsizetype NumericLineMinLength = 14;
+inline constexpr qsizetype DigitReplyMinLength = 3;
+inline constexpr qsizetype VersionMinLength = 4;
+inline constexpr qsizetype IdentityMinLength = 24;
+
+// Window geometry: 15 twips to a pixel at 96 dots per inch.
+inline constexpr int TwipsPerPixel = 15;
+inline constexpr int ClientWidthTwips = 9420;
+inline constexpr int ClientHeightTwips = 9060;
+
+} // namespace Qelvan

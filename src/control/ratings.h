@@ -1,0 +1,36 @@
+#pragma once
+
+#include "panelstate.h"
+
+#include <QString>
+
+namespace Qelvan {
+
+enum class RatingError {
+    None,
+    Overflow, // the rating, its doubling or a product leaves the range
+};
+
+// What one rating operation shows on its side of the window.
+struct RatingDisplay {
+    QString setpointLabel;   // VOLSetLab / CURSetLab
+    QString protectionLabel; // OVPSetLab / OCPSetLab
+    QString setpointEntry;   // CVSetText / CCSetText
+    QString protectionEntry; // OVPSetText / OCPSetText
+};
+
+struct RatingOutcome {
+    RatingError error = RatingError::None;
+    RatingDisplay display; // valid only without error
+
+    bool ok() const { return error == RatingError::None; }
+};
+
+// Derive the voltage-side limits from the rating text (" 5  V") and state.PowerMode.
+// On Overflow the limits stored before the failing step keep their new values and the
+// display must be left alone.
+RatingOutcome ApplyVoltageRating(const QString &ratingText, PanelState &state);
+// The same for the current side ("0.1 A").
+RatingOutcome ApplyCurrentRating(const QString &ratingText, PanelState &state);
+
+} // namespace Qelvan

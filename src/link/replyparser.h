@@ -1,0 +1,49 @@
+#pragma once
+
+#include "panelstate.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+namespace Qelvan {
+
+// Collects what the supply sends and interprets it under the current poll position
+// (PanelState::myTimer). Every complete reply in a read is consumed. The signals are
+// delivered synchronously: a handler may change the shared state (a tracking-mode
+// button's action stores a new position), and the parse goes on with the new state.
+class ReplyParser : public QObject {
+    Q_OBJECT
+public:
+    explicit ReplyParser(PanelState &state, QObject *parent = nullptr);
+
+    // One read from the port: counted, appended to the buffer and parsed.
+    void ParseReply(const QByteArray &chunk);
+
+signals:
+    // The text to put in a received entry of the log.
+    void logReceived(const QString &text);
+    // A numeric reading for positions 1 to 6, in its display form.
+    void readingShown(qint16 state, const QString &text);
+    // A numeric reply was decoded: the log's length rule applies now.
+    void numericReplyDecoded();
+    void outputStateShown(bool on);
+    // Select the tracking-mode option button of `mode` (0, 1, 2).
+    void trackingModeSelected(qint16 mode);
+    // The tracking mode changed: run the voltage, then the current rating operation.
+    void ratingsRecomputeRequested();
+    // Select the channel option button of `channel` (1, 2).
+    void channelSelected(int channel);
+    void versionShown(const QString &text);
+    void identityShown(const QString &text);
+    void rxCountChanged(qint64 count);
+
+private:
+    bool parseIdentityOrVersion(qint16 state);
+    bool parseDigit(qint16 state);
+    bool parseNumericLine();
+
+    PanelState &m_state;
+};
+
+} // namespace Qelvan
