@@ -1,1 +1,51 @@
-int main() { return 0; }
+#include "deviceserialport.h"
+#include "fonts.h"
+#include "messagebox.h"
+#include "qelvanmain.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QStyleFactory>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Without a display the toolkit aborts with a long message; say it plainly instead.
+bool displayAvailable()
+{
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
+           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!displayAvailable()) {
+        std::fputs("qelvan: 没有可用的图形显示（未设置 DISPLAY），无法打开窗口\n", stderr);
+        return EXIT_FAILURE;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("qelvan"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setFont(Qelvan::panelFont());
+
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Qelvan电源监控"));
+    options.addHelpOption();
+    const QCommandLineOption portOption(
+        QStringLiteral("port"), QStringLiteral("把端口加入串口列表（可重复）"), QStringLiteral("name"));
+    options.addOption(portOption);
+    options.process(app);
+
+    Qelvan::DeviceSerialPort port;
+    Qelvan::WidgetPrompter prompter;
+    Qelvan::QelvanMain window(port, prompter, options.values(portOption));
+    prompter.setParent(&window);
+    QObject::connect(&window, &Qelvan::QelvanMain::exitRequested, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    window.show();
+    return app.exec();
+}

@@ -1,1 +1,105 @@
 #pragma once
+
+#include "conversation.h"
+#include "panelstate.h"
+#include "panelwidgets.h"
+#include "setpoints.h"
+
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+class QRadioButton;
+
+namespace Qelvan {
+
+class CommLog;
+class MessagePrompter;
+class SerialPort;
+struct CommandPlan;
+
+// The panel window. It owns the shared state, wires the link and control layers to the
+// controls, and carries the actions the controls run.
+class QelvanMain : public QWidget {
+    Q_OBJECT
+public:
+    // `extraPorts` are added to the discovered ports (a virtual supply, say).
+    QelvanMain(SerialPort &port, MessagePrompter &prompter, const QStringList &extraPorts = {},
+               QWidget *parent = nullptr);
+    ~QelvanMain() override;
+
+    const PanelWidgets &widgets() const { return m_w; }
+    PanelState &state() { return m_state; }
+    Conversation &conversation() { return m_conversation; }
+    CommLog &log() { return *m_log; }
+
+    void ShowTransientMessage(const QString &text);
+    void PortNotOpenMessage();
+    // One tick of the message countdown; the timer runs it, tests call it directly.
+    void MessageTick();
+
+    // Selects an option button from code. Its click action runs when it was not selected.
+    static void selectOption(QRadioButton *button);
+
+signals:
+    // The operator left through the exit button.
+    void exitRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void startUp(const QStringList &extraPorts);
+    void wireControls();
+    void wireConversation();
+
+    // Port choice and the open/close toggle.
+    void choosePort();
+    void togglePort();
+    struct ListSettings {
+        QString baud, parity, dataBitsText, stopBits;
+        qint16 dataBits;
+        QString settingsText() const;
+    };
+    std::optional<ListSettings> readLists() const;
+    QString openStatusText(const ListSettings &lists) const;
+    void openPortWithBuffers(const ListSettings &lists);
+    void reopenPort();
+    void openPort(const ListSettings &lists);
+    void closePortAndReset();
+    void showPortState(bool open);
+    void onConnectionLost();
+
+    // Commands.
+    bool sendPlan(const CommandPlan &plan);
+    void setpointClicked(Setpoint which);
+    void SetTrackingMode(qint16 mode);
+    void SetActiveChannel(int channel);
+    void ToggleOutput();
+    void ClearProtectionAlarm();
+    void ReadVersion();
+    void ReadIdentity();
+    void exitPanel();
+
+    // Ratings.
+    void applyVoltageRating();
+    void applyCurrentRating();
+
+    void updateClock();
+    void showRxCount(qint64 count);
+    void showTxCount(qint64 count);
+    void clearCounters();
+
+    SerialPort &m_port;
+    MessagePrompter &m_prompter;
+    PanelState m_state;
+    PanelWidgets m_w;
+    Conversation m_conversation;
+    CommLog *m_log;
+    QTimer *m_messageTimer;
+    bool m_skipLabelRelease = false;
+};
+
+} // namespace Qelvan

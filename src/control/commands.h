@@ -10,10 +10,10 @@ namespace Qelvan {
 
 // A command to send and what follows a successful send.
 struct CommandPlan {
-    QString text;                 // exactly what goes on the wire
+    QString text;                  // exactly what goes on the wire
     std::optional<PollState> next; // stored into myTimer after the write
-    bool readPause = false;       // bReadVersion := true after the write
-    bool logged = true;           // LogSent with the text
+    bool readPause = false;        // bReadVersion := true after the write
+    bool logged = true;            // LogSent with the text
 };
 
 CommandPlan trackingModeCommand(qint16 mode); // SOUR:MODE mCR, then position 3
@@ -27,8 +27,8 @@ bool channelsEnabled(qint16 mode);
 
 // The output switch as its caption offers it: "开" switches on, anything else off.
 struct OutputToggle {
-    CommandPlan plan;  // OUTP 1CR or OUTP 0CR, position 17
-    QString caption;   // the caption afterwards
+    CommandPlan plan; // OUTP 1CR or OUTP 0CR, position 17
+    QString caption;  // the caption afterwards
 };
 OutputToggle ToggleOutput(const QString &caption);
 

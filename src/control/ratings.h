@@ -3,6 +3,7 @@
 #include "panelstate.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace Qelvan {
 
@@ -25,6 +26,10 @@ struct RatingOutcome {
 
     bool ok() const { return error == RatingError::None; }
 };
+
+// The entries of the two rating lists, in list order; each is five characters.
+const QStringList &voltageRatingEntries();
+const QStringList &currentRatingEntries();
 
 // Derive the voltage-side limits from the rating text (" 5  V") and state.PowerMode.
 // On Overflow the limits stored before the failing step keep their new values and the

@@ -1,1 +1,263 @@
-// placeholder
+#include "numbertext.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+namespace Qelvan {
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int digitValue(char c, int base) {
+    int d = -1;
+    if (c >= '0' && c <= '9')
+        d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+    return d < base ? d : -1;
+}
+
+// Only ASCII can continue a number; anything else maps to a character that stops the parse.
+char asciiOf(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x80 ? static_cast<char>(u) : '\x7f';
+}
+
+// &H / &O digits. The value is the unsigned number the digits form, never wrapped to a
+// negative 16- or 32-bit value; it is exact up to 2^53 and rounded per digit beyond that.
+// Enough digits to pass the double range are OutOfRange.
+Converted<double> radixValue(const std::string &s, std::size_t pos, int base) {
+    double value = 0.0;
+    for (; pos < s.size(); ++pos) {
+        const int d = digitValue(s[pos], base);
+        if (d < 0)
+            break;
+        value = value * base + d;
+    }
+    if (std::isinf(value))
+        return {0.0, ConvertError::OutOfRange};
+    return {value, ConvertError::None};
+}
+
+// Rounds half to even; exact, and independent of the floating-point rounding mode.
+double roundHalfEven(double x) {
+    const double lower = std::floor(x);
+    const double diff = x - lower;
+    if (diff < 0.5)
+        return lower;
+    if (diff > 0.5)
+        return lower + 1.0;
+    return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+}
+
+// The magnitude with at most 15 significant digits and trailing zeros removed. Below 1e-4
+// and from 1e15 on the exponent form is used ("1E-05", "1.5E+15").
+std::string magnitudeDigits(double magnitude) {
+    char buf[64];
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::general, 15);
+    std::string s(buf, res.ptr);
+    for (char &c : s) {
+        if (c == 'e')
+            c = 'E';
+    }
+    return s;
+}
+
+} // namespace
+
+Converted<double> TextToNumber(QStringView text) {
+    std::string s;
+    s.reserve(static_cast<std::size_t>(text.size()));
+    for (const QChar c : text) {
+        const char a = asciiOf(c);
+        if (a != ' ' && a != '\t' && a != '\n')
+            s.push_back(a);
+    }
+
+    if (s.size() >= 2 && s[0] == '&') {
+        if (s[1] == 'H' || s[1] == 'h')
+            return radixValue(s, 2, 16);
+        if (s[1] == 'O' || s[1] == 'o')
+            return radixValue(s, 2, 8);
+    }
+
+    // Collect the longest prefix of the decimal form into a clean ASCII number for
+    // from_chars, which rounds correctly.
+    std::string number;
+    std::size_t pos = 0;
+    bool negative = false;
+    if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) {
+        negative = s[pos] == '-';
+        ++pos;
+    }
+    if (negative)
+        number.push_back('-');
+
+    // Decimal exponent of the leading significant digit, for telling overflow from underflow.
+    long leadExponent = 0;
+    bool seenNonZero = false;
+    long intDigits = 0;
+    bool anyDigit = false;
+    for (; pos < s.size() && isDigit(s[pos]); ++pos) {
+        number.push_back(s[pos]);
+        anyDigit = true;
+        if (s[pos] != '0')
+            seenNonZero = true;
+        if (seenNonZero && intDigits < LONG_MAX / 2)
+            ++intDigits;
+    }
+    leadExponent = intDigits - 1;
+    if (pos < s.size() && s[pos] == '.') {
+        ++pos;
+        number.push_back('.');
+        long fractionZeros = 0;
+        for (; pos < s.size() && isDigit(s[pos]); ++pos) {
+            number.push_back(s[pos]);
+            anyDigit = true;
+            if (!seenNonZero) {
+                if (s[pos] != '0') {
+                    seenNonZero = true;
+                    leadExponent = -(fractionZeros + 1);
+                } else if (fractionZeros < LONG_MAX / 2) {
+                    ++fractionZeros;
+                }
+            }
+        }
+    }
+    if (!anyDigit)
+        return {0.0, ConvertError::None};
+
+    // An exponent counts only when at least one digit follows its letter and sign.
+    if (pos < s.size() && (s[pos] == 'E' || s[pos] == 'e' || s[pos] == 'D' || s[pos] == 'd')) {
+        std::size_t p = pos + 1;
+        bool expNegative = false;
+        if (p < s.size() && (s[p] == '+' || s[p] == '-')) {
+            expNegative = s[p] == '-';
+            ++p;
+        }
+        if (p < s.size() && isDigit(s[p])) {
+            number.push_back('e');
+            if (expNegative)
+                number.push_back('-');
+            long exponent = 0;
+            for (; p < s.size() && isDigit(s[p]); ++p) {
+                number.push_back(s[p]);
+                if (exponent < 100000000L)
+                    exponent = exponent * 10 + (s[p] - '0');
+            }
+            leadExponent += expNegative ? -exponent : exponent;
+        }
+    }
+
+    double value = 0.0;
+    const char *first = number.data();
+    const char *last = number.data() + number.size();
+    const auto res = std::from_chars(first, last, value, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) {
+        // from_chars leaves the value alone on both overflow and underflow.
+        if (seenNonZero && leadExponent > 0)
+            return {0.0, ConvertError::OutOfRange};
+        return {negative ? -0.0 : 0.0, ConvertError::None};
+    }
+    if (res.ec != std::errc() || std::isinf(value))
+        return {0.0, ConvertError::OutOfRange};
+    return {value, ConvertError::None};
+}
+
+QString NumberToSignedText(double value) {
+    std::string digits = magnitudeDigits(std::fabs(value));
+    if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.')
+        digits.erase(0, 1);
+    return QString::fromLatin1(value < 0 ? "-" : " ") + QString::fromLatin1(digits.c_str());
+}
+
+QString NumberToPlainText(double value) {
+    const std::string digits = magnitudeDigits(std::fabs(value));
+    return QString::fromLatin1(value < 0 ? "-" : "") + QString::fromLatin1(digits.c_str());
+}
+
+QString NumberToTrimmedText(double value) {
+    QString s = NumberToSignedText(value);
+    s.remove(QLatin1Char(' '));
+    if (s.startsWith(QLatin1Char('.')))
+        s.prepend(QLatin1Char('0'));
+    return s;
+}
+
+Converted<qint16> TextToInteger(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+
+    qsizetype pos = begin;
+    bool negative = false;
+    if (pos < end && (text[pos] == QLatin1Char('+') || text[pos] == QLatin1Char('-'))) {
+        negative = text[pos] == QLatin1Char('-');
+        ++pos;
+    }
+
+    // Integer part, saturated well past the 16-bit range.
+    constexpr long saturation = 1000000L;
+    long magnitude = 0;
+    bool anyDigit = false;
+    for (; pos < end && isDigit(asciiOf(text[pos])); ++pos) {
+        anyDigit = true;
+        if (magnitude < saturation)
+            magnitude = magnitude * 10 + (text[pos].unicode() - u'0');
+    }
+
+    // Fraction: decided on the decimal digits themselves, so a tie is an exact tie.
+    enum class Fraction { Below, Half, Above } fraction = Fraction::Below;
+    if (pos < end && text[pos] == QLatin1Char('.')) {
+        ++pos;
+        bool first = true;
+        for (; pos < end && isDigit(asciiOf(text[pos])); ++pos) {
+            anyDigit = true;
+            const int d = text[pos].unicode() - u'0';
+            if (first) {
+                fraction = d > 5 ? Fraction::Above : d == 5 ? Fraction::Half : Fraction::Below;
+                first = false;
+            } else if (fraction == Fraction::Half && d != 0) {
+                fraction = Fraction::Above;
+            }
+        }
+    }
+    if (!anyDigit || pos != end)
+        return {0, ConvertError::NotANumber};
+
+    if (fraction == Fraction::Above || (fraction == Fraction::Half && magnitude % 2 != 0))
+        ++magnitude;
+    const long result = negative ? -magnitude : magnitude;
+    if (result < -32768 || result > 32767)
+        return {0, ConvertError::OutOfRange};
+    return {static_cast<qint16>(result), ConvertError::None};
+}
+
+Converted<qint16> RoundToInteger(double value) {
+    const double r = roundHalfEven(value);
+    if (!(r >= -32768.0 && r <= 32767.0))
+        return {0, ConvertError::OutOfRange};
+    return {static_cast<qint16>(r), ConvertError::None};
+}
+
+Converted<quint8> ToPortByte(double value) {
+    const double r = roundHalfEven(value);
+    if (!(r >= 0.0 && r <= 255.0))
+        return {0, ConvertError::OutOfRange};
+    return {static_cast<quint8>(r), ConvertError::None};
+}
+
+} // namespace Qelvan

@@ -1,1 +1,127 @@
-// placeholder
+#include "deviceserialport.h"
+
+namespace Qelvan {
+
+namespace {
+
+PortError openErrorOf(QSerialPort::SerialPortError error) {
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return PortError::NotFound;
+    case QSerialPort::PermissionError:
+    case QSerialPort::OpenError:
+        return PortError::InUse;
+    case QSerialPort::UnsupportedOperationError:
+        return PortError::BadSettings;
+    default:
+        return PortError::DeviceFailed;
+    }
+}
+
+} // namespace
+
+DeviceSerialPort::DeviceSerialPort(QObject *parent)
+    : SerialPort(parent) {
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialPort::received);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &DeviceSerialPort::onError);
+}
+
+DeviceSerialPort::~DeviceSerialPort() {
+    // No connectionLost() from a port that is going away.
+    m_port.disconnect(this);
+    closeDevice();
+}
+
+void DeviceSerialPort::setPortName(const QString &name) {
+    m_name = name;
+}
+
+PortError DeviceSerialPort::setSettings(const QString &settings) {
+    const LineSettingsParse parsed = parseLineSettings(settings);
+    if (!parsed.ok())
+        return PortError::BadSettings;
+    m_settings = parsed.settings;
+    return PortError::None;
+}
+
+void DeviceSerialPort::setBufferSizes(int inSize, int outSize) {
+    // QSerialPort's buffers grow as needed. Capping the read buffer would drop bytes that
+    // arrive between two notifications, and every read takes everything anyway.
+    Q_UNUSED(inSize);
+    Q_UNUSED(outSize);
+}
+
+PortError DeviceSerialPort::open() {
+    if (m_port.isOpen())
+        return PortError::InUse;
+    if (m_name.isEmpty())
+        return PortError::NotFound;
+
+    // A name with a leading "/" is used as a path; any other gets "/dev/" put before it.
+    m_port.setPortName(m_name);
+    if (!m_port.setBaudRate(m_settings.baudRate) || !m_port.setParity(m_settings.parity) ||
+        !m_port.setDataBits(m_settings.dataBits) || !m_port.setStopBits(m_settings.stopBits))
+        return PortError::BadSettings;
+    // The pins are left alone: DTR and RTS requests fail on pseudo-terminals.
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        const PortError result = openErrorOf(m_port.error());
+        closeDevice();
+        return result;
+    }
+    // Nothing the driver held from before may reach the reader.
+    m_port.clear(QSerialPort::AllDirections);
+    return PortError::None;
+}
+
+void DeviceSerialPort::close() {
+    closeDevice();
+}
+
+bool DeviceSerialPort::isOpen() const {
+    return m_port.isOpen();
+}
+
+void DeviceSerialPort::clearBuffers() {
+    // A closed port holds nothing; opening discards what the driver kept.
+    if (m_port.isOpen())
+        m_port.clear(QSerialPort::AllDirections);
+}
+
+PortError DeviceSerialPort::write(const QByteArray &bytes) {
+    if (!m_port.isOpen())
+        return PortError::NotOpen;
+    if (m_port.write(bytes) == -1)
+        return PortError::DeviceFailed;
+    return PortError::None;
+}
+
+QByteArray DeviceSerialPort::readAll() {
+    return m_port.readAll();
+}
+
+void DeviceSerialPort::onError(QSerialPort::SerialPortError error) {
+    if (error == QSerialPort::NoError || m_closing || !m_port.isOpen())
+        return;
+    switch (error) {
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ResourceError:
+        break;
+    default:
+        return;
+    }
+    // A vanished device keeps reporting errors as fast as the event loop turns; closing
+    // drops its notifiers, which ends the storm.
+    closeDevice();
+    emit connectionLost();
+}
+
+void DeviceSerialPort::closeDevice() {
+    if (!m_port.isOpen() || m_closing)
+        return;
+    m_closing = true;
+    m_port.close();
+    m_closing = false;
+}
+
+} // namespace Qelvan

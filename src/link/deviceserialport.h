@@ -28,11 +28,14 @@ public:
 
 private:
     void onError(QSerialPort::SerialPortError error);
+    void closeDevice();
 
-    QSerialPort m_port;
+    // A child, so that tests can watch the device's own error reports.
+    QSerialPort m_port{this};
     QString m_name;
     LineSettings m_settings;
-    int m_inBufferSize = 0;
+    // Set while the device is being closed: closing a dead device reports errors of its own.
+    bool m_closing = false;
 };
 
 } // namespace Qelvan

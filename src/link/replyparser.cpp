@@ -1,1 +1,213 @@
-// placeholder
+#include "replyparser.h"
+
+#include "constants.h"
+#include "numbertext.h"
+#include "pollcycle.h"
+#include "pollstate.h"
+
+#include <QScopedValueRollback>
+
+#include <cmath>
+#include <optional>
+
+namespace Qelvan {
+
+namespace {
+
+// In the numeric positions a buffer longer than this holds no reply worth waiting for.
+constexpr qsizetype NumericBufferLimit = 150;
+
+constexpr QLatin1Char Cr('\r');
+constexpr QLatin1Char Lf('\n');
+
+// The display text of a reading: the value with a "0" before a leading point and, for a
+// reply that began with "-", its minus sign.
+QString readingText(bool negative, double magnitude) {
+    const double value = negative ? -magnitude : magnitude;
+    const QString digits = NumberToTrimmedText(std::fabs(value));
+    return value < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+// The twelve characters of a numeric reply: sign, mantissa up to the first "E", exponent
+// sign at position 10 and its digits at 11 and 12. Nothing when the reply cannot be read.
+std::optional<QString> decodeNumeric(QStringView reply) {
+    if (reply.size() < NumericReplyLength)
+        return std::nullopt;
+    const QChar sign = reply[0];
+    if (sign != QLatin1Char('+') && sign != QLatin1Char('-'))
+        return std::nullopt;
+
+    const qsizetype e = reply.indexOf(QLatin1Char('E'), 1);
+    if (e < 0)
+        return std::nullopt;
+    QString mantissa = reply.mid(1, e - 1).toString();
+    // "A" stands for a first digit of ten.
+    if (mantissa.startsWith(QLatin1Char('A')))
+        mantissa.replace(QLatin1Char('A'), QStringLiteral("10"));
+
+    const Converted<double> number = TextToNumber(mantissa);
+    if (!number.ok())
+        return std::nullopt;
+    double value = number.value;
+
+    const QChar expSign = reply[9];
+    if (expSign == QLatin1Char('+') || expSign == QLatin1Char('-')) {
+        const Converted<qint16> steps = TextToInteger(reply.mid(10, 2));
+        if (!steps.ok())
+            return std::nullopt;
+        // One power of ten at a time, each step rounded, so a reply always gives the same digits.
+        for (int i = 0; i < steps.value; ++i) {
+            if (expSign == QLatin1Char('+'))
+                value *= 10;
+            else
+                value /= 10;
+        }
+    }
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return readingText(sign == QLatin1Char('-'), value);
+}
+
+} // namespace
+
+ReplyParser::ReplyParser(PanelState &state, QObject *parent)
+    : QObject(parent)
+    , m_state(state) {}
+
+void ReplyParser::ParseReply(const QByteArray &chunk) {
+    m_state.RxCount += chunk.size();
+    m_state.LastRxChunk = QString::fromLatin1(chunk);
+    m_state.RxMsgStr += m_state.LastRxChunk;
+    emit rxCountChanged(m_state.RxCount);
+
+    // A read that arrives from inside a handler is left to the parse already running.
+    if (m_parsing)
+        return;
+    const QScopedValueRollback guard(m_parsing, true);
+
+    // Every complete reply, each under the position current when it is reached: a
+    // handler may have moved it.
+    while (parseNext()) {
+    }
+
+    if (m_state.RxMsgStr.size() > ReceiveBufferLimit)
+        m_state.RxMsgStr.clear();
+}
+
+bool ReplyParser::parseNext() {
+    const qint16 state = m_state.myTimer;
+    switch (state) {
+    case IdentityLine:
+    case VersionLine:
+        return parseIdentityOrVersion(state);
+    case OutputState:
+    case TrackingMode:
+    case ActiveChannel:
+        return parseDigit(state);
+    default:
+        break;
+    }
+    // The other idle positions only collect.
+    if (state > OverCurrentLevel)
+        return false;
+    return parseNumericLine();
+}
+
+bool ReplyParser::parseIdentityOrVersion(qint16 state) {
+    QString &buffer = m_state.RxMsgStr;
+    const bool identity = state == IdentityLine;
+    if (buffer.size() < (identity ? IdentityMinLength : VersionMinLength))
+        return false;
+    const qsizetype cr = buffer.indexOf(Cr);
+    if (cr < 0)
+        return false;
+    if (identity && !buffer.contains(QLatin1Char(',')))
+        return false;
+
+    const QString taken = buffer.left(cr + 1);
+    buffer.clear();
+    QString shown = taken;
+    shown.remove(Cr);
+    shown.remove(Lf);
+    if (identity)
+        emit identityShown(shown);
+    else
+        emit versionShown(shown);
+    emit logReceived(taken);
+    return true;
+}
+
+bool ReplyParser::parseDigit(qint16 state) {
+    QString &buffer = m_state.RxMsgStr;
+    if (buffer.size() < DigitReplyMinLength || !buffer.contains(Cr) || !buffer.contains(Lf))
+        return false;
+
+    // A complete reply is consumed whatever it says.
+    const QString reply = buffer;
+    buffer.clear();
+    emit logReceived(reply.left(DigitReplyMinLength));
+
+    if (state == OutputState) {
+        if (reply.startsWith(QLatin1Char('0')))
+            emit outputStateShown(false);
+        else if (reply.startsWith(QLatin1Char('1')))
+            emit outputStateShown(true);
+        else buffer = reply;
+        return true;
+    }
+
+    const Converted<double> number = TextToNumber(reply);
+    const double value = number.ok() ? number.value : -1;
+    if (state == ActiveChannel) {
+        if (value == 1)
+            emit channelSelected(1);
+        else if (value == 2)
+            emit channelSelected(2);
+        return true;
+    }
+
+    if (value == 0 || value == 1 || value == 2) {
+        const auto mode = static_cast<qint16>(value);
+        emit trackingModeSelected(mode);
+        m_state.PowerMode = mode;
+    }
+    // Also catches a mode changed elsewhere since the last recomputation.
+    if (m_state.PowerMode != m_state.PowerModeBack) {
+        m_state.PowerModeBack = m_state.PowerMode;
+        emit ratingsRecomputeRequested();
+    }
+    return true;
+}
+
+bool ReplyParser::parseNumericLine() {
+    QString &buffer = m_state.RxMsgStr;
+    if (buffer.size() > NumericBufferLimit) {
+        buffer.clear();
+        return true;
+    }
+    const qsizetype lf = buffer.indexOf(Lf);
+    if (lf < 0)
+        return false;
+    const QString line = buffer.left(lf + 1);
+    buffer.remove(0, lf + 1);
+    // Too short for a reading: dropped unlogged.
+    if (line.size() < NumericLineMinLength)
+        return true;
+
+    const QString reply = line.left(NumericReplyLength);
+    emit logReceived(reply);
+    const std::optional<QString> text = decodeNumeric(reply);
+    if (!text)
+        return true;
+    emit numericReplyDecoded();
+
+    // Read afresh: a handler may have moved the position.
+    const qint16 state = m_state.myTimer;
+    if (state >= MeasuredVoltage && state <= OverCurrentLevel) {
+        m_state.myCmd = pollQuery(state).value_or(m_state.myCmd);
+        emit readingShown(state, *text);
+    }
+    return true;
+}
+
+} // namespace Qelvan

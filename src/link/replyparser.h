@@ -39,11 +39,14 @@ signals:
     void rxCountChanged(qint64 count);
 
 private:
+    // Each takes the next reply of its kind out of the buffer; true when text was consumed.
+    bool parseNext();
     bool parseIdentityOrVersion(qint16 state);
     bool parseDigit(qint16 state);
     bool parseNumericLine();
 
     PanelState &m_state;
+    bool m_parsing = false;
 };
 
 } // namespace Qelvan

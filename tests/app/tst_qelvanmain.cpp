@@ -1,0 +1,440 @@
+// The window with the fake port: start-up, the port toggle, the message line, a lost
+// connection and the exit button.
+#include "commlog.h"
+#include "fakeserialport.h"
+#include "qelvanmain.h"
+#include "recordingprompter.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qelvan;
+
+namespace {
+
+struct Panel {
+    FakeSerialPort port;
+    RecordingPrompter prompter;
+    std::unique_ptr<QelvanMain> window;
+
+    explicit Panel(const QStringList &extraPorts = {QStringLiteral("COM3")})
+    {
+        window = std::make_unique<QelvanMain>(port, prompter, extraPorts);
+        window->show();
+    }
+    const PanelWidgets &w() const { return window->widgets(); }
+    void choosePort(const QString &text) { w().CboCom->setEditText(text); }
+    void clickToggle() { w().CmdSwitch->click(); }
+};
+
+QString textOf(QWidget *widget)
+{
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        return label->text();
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        return button->text();
+    if (auto *group = qobject_cast<QGroupBox *>(widget))
+        return group->title();
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        return edit->text();
+    if (auto *combo = qobject_cast<QComboBox *>(widget))
+        return combo->currentText();
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+        return plain->toPlainText();
+    return QStringLiteral("<unknown kind>");
+}
+
+const QString OpenStatus = QStringLiteral("STATUS：COM3 OPEND，9600,N,8,1");
+const QString ClosedStatus = QStringLiteral("STATUS：COM Port Cloced");
+
+} // namespace
+
+class TestQelvanMain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initialControls_data();
+    void initialControls();
+    void startUpState();
+    void everyControlInsideWindow();
+
+    void toggleOpens_data();
+    void toggleOpens();
+    void toggleFails_data();
+    void toggleFails();
+    void toggleIgnoresBadNumberLists_data();
+    void toggleIgnoresBadNumberLists();
+    void toggleClosesOpenPort();
+    void openStartsWithEmptyReceiveBuffer();
+    void settingsChosenWhileOpenApplyAtNextOpen();
+
+    void portChoice_data();
+    void portChoice();
+
+    void messageCountdown();
+    void lostConnection();
+    void exitClosesPort();
+};
+
+void TestQelvanMain::initialControls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    const QList<QPair<const char *, const char *>> rows = {
+        {"ClrAlarmAmd", "清除告警"},   {"OutPutButton", "开"},
+        {"Command1", "清除记录"},      {"EndCmd", "退出"},
+        {"Veries", "序列号"},          {"LabSeries", ""},
+        {"FrameVersion", "版本号"},    {"LabVersion", ""},
+        {"SERcmd", "串联"},            {"INDcmd", "独立"},
+        {"PARcmd", "并联"},            {"OP1", "I路"},
+        {"Op2", "II路"},               {"Label4", "串口"},
+        {"CboBaudrate", "9600"},       {"Label5", "波特率"},
+        {"CboParitybit", "NONE"},      {"Label6", "校验位"},
+        {"CboDatabit", "8"},           {"Label7", "数据位"},
+        {"CboStopbit", "1"},           {"Label8", "停止位"},
+        {"CmdSwitch", "打开串口"},     {"SeekCmd", "开始巡检"},
+        {"Label1", "电源型号:"},       {"Label2", "-"},
+        {"VOLSetLab", "电压设定(V):0 - 550"}, {"OVPSetLab", "过压设置(V):0 - 550"},
+        {"VOLSetCmd", "电压设定"},     {"CVSetText", "0"},
+        {"Label11", "V"},              {"OVPSetCmd", "过压设定"},
+        {"OVPSetText", "550"},         {"Label12", "V"},
+        {"CURSetLab", "恒流设定(A):0 - 5"}, {"OCPSetLab", "过流设定(A):0 - 5"},
+        {"CURSetCmd", "恒流设定"},     {"CCSetText", "0"},
+        {"Label13", "A"},              {"OCPSetCmd", "过流设定"},
+        {"OCPSetText", "0.102"},       {"Label14", "A"},
+        {"Frame2", "读取的电流电压及过流过压值"},
+        {"Frame6", "当前电压(V)"},     {"ReadVolLab", "0"},
+        {"Frame7", "当前电流(A)"},     {"ReadCurrentLab", "0.000"},
+        {"Frame3", "恒压值(V)"},       {"CVLab", "0"},
+        {"Frame5", "恒流值(A)"},       {"CCLab", "0.000"},
+        {"OVP", "过压值(V)"},          {"OVPLab", "0"},
+        {"Frame4", "过流值(A)"},       {"OCPLab", "0.000"},
+        {"TxtReceive", ""},            {"msgLab", ""},
+        {"TxtStatus", ""},             {"TxtRXCount", "RX:0"},
+        {"TxtTXCount", "TX:0"},        {"CmdClearCounter", "计数清零"},
+        {"LblNewDate", "显示日前"},    {"LblNowTime", "当前时间"},
+        {"Frame1", ""},                {"Frame8", ""},
+        {"Frame9", ""},                {"FrameIII", ""},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.first) << QString::fromLatin1(row.first) << QString::fromUtf8(row.second);
+}
+
+void TestQelvanMain::initialControls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    Panel panel;
+    auto *widget = panel.window->findChild<QWidget *>(name);
+    QVERIFY2(widget, qPrintable(name));
+    QCOMPARE(textOf(widget), text);
+}
+
+void TestQelvanMain::startUpState()
+{
+    Panel panel({QStringLiteral("/dev/pts/99")});
+    const PanelWidgets &w = panel.w();
+    QCOMPARE(panel.window->windowTitle(), QStringLiteral("Qelvan电源监控-V3.5"));
+    QVERIFY(!panel.window->windowIcon().isNull());
+
+    // The ports found plus the one given, none chosen.
+    QVERIFY(w.CboCom->findText(QStringLiteral("/dev/pts/99")) >= 0);
+    QCOMPARE(w.CboCom->currentText(), QString());
+    QCOMPARE(panel.window->state().MyOpenPort, quint8(0));
+
+    QCOMPARE(w.PowerTypeCombVol->count(), 19);
+    QCOMPARE(w.PowerTypeCombVol->itemText(0), QStringLiteral(" 5  V"));
+    QCOMPARE(w.PowerTypeCombVol->itemText(18), QStringLiteral("500 V"));
+    QCOMPARE(w.PowerTypeCombCur->count(), 24);
+    QCOMPARE(w.PowerTypeCombCur->itemText(6), QStringLiteral("1   A"));
+    QCOMPARE(w.PowerTypeCombVol->currentText(), QString());
+    QCOMPARE(w.PowerTypeCombCur->currentText(), QString());
+    QCOMPARE(w.CboParitybit->count(), 5);
+    QCOMPARE(w.CboParitybit->itemText(2), QStringLiteral("ENEV"));
+
+    for (QPushButton *b : {w.VOLSetCmd, w.OVPSetCmd, w.CURSetCmd, w.OCPSetCmd})
+        QVERIFY(!b->isEnabled());
+    QVERIFY(w.INDcmd->isChecked());
+    QVERIFY(w.OP1->isChecked());
+    QVERIFY(w.OP1->isEnabled() && w.Op2->isEnabled());
+    QVERIFY(w.ImgSwitchOff->isVisible());
+    QVERIFY(!w.ImgSwitchOn->isVisible());
+    QCOMPARE(panel.window->state().MsgDelayTime, qint16(0));
+    QCOMPARE(w.CVSetText->maxLength(), 6);
+    QCOMPARE(w.msgLab->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QCOMPARE(w.ReadVolLab->palette().color(QPalette::Window), QColor(192, 192, 255));
+    QCOMPARE(w.LabSeries->textFormat(), Qt::PlainText);
+    QCOMPARE(w.LabVersion->textFormat(), Qt::PlainText);
+    QVERIFY(w.ReadVolLab->font().families().contains(QStringLiteral("Noto Serif CJK SC")));
+    QVERIFY(w.ReadVolLab->font().bold());
+    // Nothing is sent or opened at start-up.
+    QVERIFY(panel.port.writes.isEmpty());
+    QVERIFY(!panel.port.isOpen());
+}
+
+void TestQelvanMain::everyControlInsideWindow()
+{
+    Panel panel;
+    QCOMPARE(panel.window->size(), QSize(628, 604));
+    QVERIFY(panel.window->minimumSize() == panel.window->maximumSize());
+    const QRect client = panel.window->rect();
+    const auto widgets = panel.window->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (widget->objectName().isEmpty() || !widget->isVisibleTo(panel.window.get()))
+            continue;
+        const QRect r(widget->mapTo(panel.window.get(), QPoint(0, 0)), widget->size());
+        QVERIFY2(r.right() <= client.right() && r.bottom() <= client.bottom(),
+                 qPrintable(widget->objectName()));
+    }
+}
+
+void TestQelvanMain::toggleOpens_data()
+{
+    QTest::addColumn<QString>("parity");
+    QTest::addColumn<QString>("stopBits");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("startValues") << "NONE" << "1" << "9600,N,8,1" << OpenStatus;
+    QTest::newRow("parityEnev") << "ENEV" << "1" << "9600,E,8,1"
+                                << QStringLiteral("STATUS：COM3 OPEND，9600,E,8,1");
+    QTest::newRow("paritySpace") << "SPACE" << "2" << "9600,S,8,2"
+                                 << QStringLiteral("STATUS：COM3 OPEND，9600,S,8,2");
+    QTest::newRow("parityMark") << "MARK" << "1" << "9600,M,8,1"
+                                << QStringLiteral("STATUS：COM3 OPEND，9600,M,8,1");
+}
+
+void TestQelvanMain::toggleOpens()
+{
+    QFETCH(QString, parity);
+    QFETCH(QString, stopBits);
+    QFETCH(QString, settings);
+    QFETCH(QString, status);
+    Panel panel;
+    panel.w().CboParitybit->setEditText(parity);
+    panel.w().CboStopbit->setEditText(stopBits);
+    panel.choosePort(QStringLiteral("COM3"));
+    panel.window->ShowTransientMessage(QStringLiteral("旧消息"));
+    panel.port.calls.clear();
+    panel.clickToggle();
+
+    // Opened with buffers, closed, and opened again with port and settings alone.
+    const QStringList expected = {
+        "name COM3", "settings " + settings, "buffers 1024 1024", "clear", "open", "close",
+        "name COM3", "settings " + settings, "open",
+    };
+    QCOMPARE(panel.port.calls, expected);
+    QVERIFY(panel.port.isOpen());
+    QCOMPARE(panel.w().TxtStatus->text(), status);
+    QCOMPARE(panel.w().CmdSwitch->text(), QStringLiteral("关闭串口"));
+    QVERIFY(panel.w().ImgSwitchOn->isVisible());
+    QVERIFY(!panel.w().ImgSwitchOff->isVisible());
+    QCOMPARE(panel.w().msgLab->text(), QString());
+    QCOMPARE(panel.window->state().MsgDelayTime, qint16(10));
+    QVERIFY(panel.prompter.boxes.isEmpty());
+}
+
+void TestQelvanMain::toggleFails_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("baud");
+    QTest::addColumn<QString>("parity");
+    QTest::newRow("absentPort") << "COM4" << "9600" << "NONE";
+    QTest::newRow("noPortChosen") << "" << "9600" << "NONE";
+    QTest::newRow("lowerCaseCom") << "com3" << "9600" << "NONE";
+    QTest::newRow("portNumberTooLarge") << "COM999" << "9600" << "NONE";
+    QTest::newRow("baudNotDigits") << "COM3" << "abc" << "NONE";
+    QTest::newRow("emptyParity") << "COM3" << "9600" << "";
+    QTest::newRow("unknownParity") << "COM3" << "9600" << "XYZ";
+}
+
+void TestQelvanMain::toggleFails()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, baud);
+    QFETCH(QString, parity);
+    Panel panel;
+    panel.port.presentPorts = {QStringLiteral("COM3")};
+    panel.w().CboBaudrate->setEditText(baud);
+    panel.w().CboParitybit->setEditText(parity);
+    panel.choosePort(port);
+    QString messageDuringBox;
+    panel.prompter.onShow = [&] { messageDuringBox = panel.w().msgLab->text(); };
+    panel.clickToggle();
+
+    QVERIFY(!panel.port.isOpen());
+    // The message line first, then the box.
+    QCOMPARE(messageDuringBox, QStringLiteral("没有发现此串口或被占用"));
+    QCOMPARE(panel.prompter.boxes, QStringList{QStringLiteral("warning|QELVAN电源|没有成功，请重试")});
+    QCOMPARE(panel.w().msgLab->text(), QStringLiteral("没有发现此串口或被占用"));
+    QCOMPARE(panel.w().TxtStatus->text(), ClosedStatus);
+    QCOMPARE(panel.w().CmdSwitch->text(), QStringLiteral("打开串口"));
+    QVERIFY(panel.w().ImgSwitchOff->isVisible());
+    QVERIFY(!panel.w().ImgSwitchOn->isVisible());
+}
+
+void TestQelvanMain::toggleIgnoresBadNumberLists_data()
+{
+    QTest::addColumn<QString>("dataBits");
+    QTest::addColumn<QString>("stopBits");
+    QTest::newRow("dataBitsLetter") << "x" << "1";
+    QTest::newRow("dataBitsEmpty") << "" << "1";
+    QTest::newRow("stopBitsLetter") << "8" << "one";
+}
+
+void TestQelvanMain::toggleIgnoresBadNumberLists()
+{
+    QFETCH(QString, dataBits);
+    QFETCH(QString, stopBits);
+    Panel panel;
+    panel.w().CboDatabit->setEditText(dataBits);
+    panel.w().CboStopbit->setEditText(stopBits);
+    panel.choosePort(QStringLiteral("COM3"));
+    panel.port.calls.clear();
+    panel.clickToggle();
+    QVERIFY(panel.port.calls.isEmpty());
+    QVERIFY(panel.prompter.boxes.isEmpty());
+    QCOMPARE(panel.w().TxtStatus->text(), QString());
+    QCOMPARE(panel.w().msgLab->text(), QString());
+    QCOMPARE(panel.w().CmdSwitch->text(), QStringLiteral("打开串口"));
+}
+
+void TestQelvanMain::toggleClosesOpenPort()
+{
+    Panel panel;
+    panel.choosePort(QStringLiteral("COM3"));
+    panel.clickToggle();
+    panel.window->ShowTransientMessage(QStringLiteral("保留"));
+    panel.port.calls.clear();
+    panel.clickToggle();
+    QCOMPARE(panel.port.calls, QStringList{QStringLiteral("close")});
+    QCOMPARE(panel.w().TxtStatus->text(), ClosedStatus);
+    QCOMPARE(panel.w().CmdSwitch->text(), QStringLiteral("打开串口"));
+    QVERIFY(panel.w().ImgSwitchOff->isVisible());
+    // Closing leaves the message line alone.
+    QCOMPARE(panel.w().msgLab->text(), QStringLiteral("保留"));
+}
+
+void TestQelvanMain::openStartsWithEmptyReceiveBuffer()
+{
+    Panel panel;
+    panel.window->state().RxMsgStr = QStringLiteral("+1.0000");
+    panel.choosePort(QStringLiteral("COM3"));
+    panel.clickToggle();
+    QCOMPARE(panel.window->state().RxMsgStr, QString());
+}
+
+void TestQelvanMain::settingsChosenWhileOpenApplyAtNextOpen()
+{
+    Panel panel;
+    panel.choosePort(QStringLiteral("COM3"));
+    panel.clickToggle();
+    panel.w().CboBaudrate->setEditText(QStringLiteral("19200"));
+    QCOMPARE(panel.port.settings(), QStringLiteral("9600,N,8,1"));
+    QCOMPARE(panel.w().TxtStatus->text(), OpenStatus);
+    panel.clickToggle();
+    panel.clickToggle();
+    QCOMPARE(panel.port.settings(), QStringLiteral("19200,N,8,1"));
+    QCOMPARE(panel.w().TxtStatus->text(), QStringLiteral("STATUS：COM3 OPEND，19200,N,8,1"));
+}
+
+void TestQelvanMain::portChoice_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("device");
+    QTest::newRow("com12") << "COM12" << 12 << "COM12";
+    QTest::newRow("comBlank7") << "COM 7" << 7 << "COM7";
+    QTest::newRow("lowerCase") << "com3" << 0 << "";
+    QTest::newRow("trailingLetter") << "COM3x" << 3 << "COM3";
+    QTest::newRow("outOfRange") << "COM999" << 0 << "";
+    QTest::newRow("empty") << "" << 0 << "";
+    QTest::newRow("ptyPath") << "/dev/pts/7" << 0 << "/dev/pts/7";
+}
+
+void TestQelvanMain::portChoice()
+{
+    QFETCH(QString, text);
+    QFETCH(int, number);
+    QFETCH(QString, device);
+    Panel panel;
+    panel.choosePort(QStringLiteral("COM5"));
+    panel.choosePort(text);
+    QCOMPARE(int(panel.window->state().MyOpenPort), number);
+    QCOMPARE(panel.window->state().MyOpenPortName, device);
+}
+
+void TestQelvanMain::messageCountdown()
+{
+    Panel panel;
+    QLabel *msg = panel.w().msgLab;
+    panel.window->PortNotOpenMessage();
+    QCOMPARE(msg->text(), QStringLiteral("串口没有打开，请打开串口"));
+    QCOMPARE(panel.window->state().MsgDelayTime, qint16(10));
+    for (int tick = 1; tick <= 3; ++tick)
+        panel.window->MessageTick();
+    // A new message restarts the count at 10.
+    panel.window->ShowTransientMessage(QStringLiteral("第二条"));
+    for (int tick = 1; tick <= 9; ++tick)
+        panel.window->MessageTick();
+    QCOMPARE(msg->text(), QStringLiteral("第二条"));
+    panel.window->MessageTick();
+    QCOMPARE(msg->text(), QString());
+    QCOMPARE(panel.window->state().MsgDelayTime, qint16(0));
+    // At zero a tick changes nothing, whatever the line shows.
+    msg->setText(QStringLiteral("x"));
+    panel.window->MessageTick();
+    QCOMPARE(msg->text(), QStringLiteral("x"));
+    QCOMPARE(panel.window->state().MsgDelayTime, qint16(0));
+    QCOMPARE(panel.window->findChild<QTimer *>(QStringLiteral("TmrAutoSend"))->interval(), 2000);
+}
+
+void TestQelvanMain::lostConnection()
+{
+    Panel panel;
+    panel.choosePort(QStringLiteral("COM3"));
+    panel.clickToggle();
+    panel.w().SeekCmd->click();
+    panel.port.loseDevice();
+    QVERIFY(!panel.port.isOpen());
+    QCOMPARE(panel.w().TxtStatus->text(), ClosedStatus);
+    QCOMPARE(panel.w().CmdSwitch->text(), QStringLiteral("打开串口"));
+    QVERIFY(panel.w().ImgSwitchOff->isVisible());
+    QVERIFY(!panel.w().ImgSwitchOn->isVisible());
+    QCOMPARE(panel.w().msgLab->text(), QStringLiteral("串口已断开，请检查连接"));
+    // The next tick finds the port closed and stops polling; nothing reopens it.
+    panel.window->conversation().PollTick();
+    QVERIFY(!panel.window->conversation().isPolling());
+    QCOMPARE(panel.w().SeekCmd->text(), QStringLiteral("开始巡检"));
+    QVERIFY(!panel.port.calls.contains(QStringLiteral("open"), Qt::CaseSensitive) ||
+            panel.port.calls.lastIndexOf(QStringLiteral("open")) <
+                panel.port.calls.lastIndexOf(QStringLiteral("lost")));
+}
+
+void TestQelvanMain::exitClosesPort()
+{
+    Panel panel;
+    panel.choosePort(QStringLiteral("COM3"));
+    panel.clickToggle();
+    QSignalSpy exited(panel.window.get(), &QelvanMain::exitRequested);
+    panel.port.calls.clear();
+    panel.w().EndCmd->click();
+    QCOMPARE(exited.count(), 1);
+    QCOMPARE(panel.port.calls, QStringList{QStringLiteral("close")});
+
+    Panel closedPanel;
+    closedPanel.port.calls.clear();
+    closedPanel.w().EndCmd->click();
+    QVERIFY(closedPanel.port.calls.isEmpty());
+}
+
+QTEST_MAIN(TestQelvanMain)
+#include "tst_qelvanmain.moc"

@@ -1,0 +1,151 @@
+// The virtual supply on a real pseudo-terminal, through the panel's real serial layer.
+
+#include "deviceserialport.h"
+#include "supplyengine.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using Qelvan::DeviceSerialPort;
+using Qelvan::PortError;
+
+namespace {
+
+constexpr int StartTimeoutMs = 10000;
+constexpr int ReplyTimeoutMs = 5000;
+
+// One run of qelvan-vsupply, ended when the fixture goes.
+class VirtualSupply {
+public:
+    explicit VirtualSupply(const QStringList &options)
+    {
+        m_process.setProgram(QStringLiteral(VSUPPLY_PATH));
+        m_process.setArguments(options);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+    }
+    ~VirtualSupply()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished(StartTimeoutMs);
+        }
+    }
+    QProcess &process() { return m_process; }
+    // The slave path, once the first line has come.
+    QString path() { return QString::fromLocal8Bit(m_process.readLine()).trimmed(); }
+
+private:
+    QProcess m_process;
+};
+
+// Collects everything the port receives.
+struct Receiver {
+    explicit Receiver(DeviceSerialPort &port)
+    {
+        QObject::connect(&port, &DeviceSerialPort::received, &port,
+                         [this, &port] { bytes += port.readAll(); });
+    }
+    QByteArray bytes;
+};
+
+} // namespace
+
+class TestVsupplyPty : public QObject {
+    Q_OBJECT
+private slots:
+    void replies_data();
+    void replies();
+    void reopen();
+    void hangupClosesTheLine();
+};
+
+void TestVsupplyPty::replies_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("commands");
+    QTest::addColumn<QByteArray>("reply");
+
+    const QByteArray identity = Qelvan::SupplyEngine::identity();
+    QTest::newRow("identity") << QStringList() << QByteArray("*IDN?CR") << identity;
+    QTest::newRow("voltage set, read back")
+        << QStringList() << QByteArray("VOLTage:LEVel 12.5CRVOLTage:LEVel?CR")
+        << QByteArray("+1.25000E+01\r\n");
+    QTest::newRow("ten with an A mantissa")
+        << QStringList{"--a-mantissa"} << QByteArray("VOLTage:LEVel 10CRVOLTage:LEVel?CR")
+        << QByteArray("+A.00000E+00\r\n");
+    QTest::newRow("measured through the load")
+        << QStringList{"--load", "4"} << QByteArray("OUTP 1CRMEASure:SCALar:CURRent:DC?CR")
+        << QByteArray("+1.00000E+00\r\n");
+    QTest::newRow("delayed, in pieces")
+        << QStringList{"--delay", "30", "--chunk", "5"} << QByteArray("*IDN?CR") << identity;
+}
+
+void TestVsupplyPty::replies()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, commands);
+    QFETCH(QByteArray, reply);
+
+    VirtualSupply supply(options);
+    QTRY_VERIFY_WITH_TIMEOUT(supply.process().canReadLine(), StartTimeoutMs);
+    DeviceSerialPort port;
+    Receiver rx(port);
+    port.setPortName(supply.path());
+    QCOMPARE(port.setSettings(QStringLiteral("9600,N,8,1")), PortError::None);
+    QCOMPARE(port.open(), PortError::None);
+
+    QCOMPARE(port.write(commands), PortError::None);
+    QTRY_VERIFY_WITH_TIMEOUT(rx.bytes.size() >= reply.size(), ReplyTimeoutMs);
+    QCOMPARE(rx.bytes, reply);
+}
+
+void TestVsupplyPty::reopen()
+{
+    // A client that closes the port and opens it again finds the supply still there.
+    VirtualSupply supply({});
+    QTRY_VERIFY_WITH_TIMEOUT(supply.process().canReadLine(), StartTimeoutMs);
+    const QString path = supply.path();
+    DeviceSerialPort port;
+    QSignalSpy lost(&port, &DeviceSerialPort::connectionLost);
+    Receiver rx(port);
+    port.setPortName(path);
+    for (int session = 0; session < 3; ++session) {
+        QCOMPARE(port.open(), PortError::None);
+        rx.bytes.clear();
+        QCOMPARE(port.write("APPL?CR"), PortError::None);
+        QTRY_VERIFY_WITH_TIMEOUT(rx.bytes.size() >= 3, ReplyTimeoutMs);
+        QCOMPARE(rx.bytes, QByteArray("1\r\n"));
+        port.close();
+    }
+    QCOMPARE(lost.count(), 0);
+}
+
+void TestVsupplyPty::hangupClosesTheLine()
+{
+    VirtualSupply supply({"--hangup-after", "1"});
+    QTRY_VERIFY_WITH_TIMEOUT(supply.process().canReadLine(), StartTimeoutMs);
+    DeviceSerialPort port;
+    QSignalSpy lost(&port, &DeviceSerialPort::connectionLost);
+    QSignalSpy finished(&supply.process(), &QProcess::finished);
+    Receiver rx(port);
+    port.setPortName(supply.path());
+    QCOMPARE(port.open(), PortError::None);
+
+    QCOMPARE(port.write("*IDN?CR"), PortError::None);
+    // The last reply still arrives before the line goes.
+    QVERIFY(lost.wait(ReplyTimeoutMs));
+    QCOMPARE(rx.bytes, Qelvan::SupplyEngine::identity());
+    QVERIFY(!port.isOpen());
+    QCOMPARE(lost.count(), 1);
+    if (finished.isEmpty())
+        QVERIFY(finished.wait(ReplyTimeoutMs));
+    QCOMPARE(supply.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(supply.process().exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestVsupplyPty)
+#include "tst_vsupply_pty.moc"

@@ -1,0 +1,259 @@
+#include "deviceserialport.h"
+
+#include <QSignalSpy>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace Qelvan;
+
+Q_DECLARE_METATYPE(Qelvan::PortError)
+
+namespace {
+
+// A pseudo-terminal of the test's own: the port opens the slave path, the test plays the
+// device on the master.
+class Pty {
+public:
+    Pty() {
+        m_master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
+            return;
+        const char *name = ptsname(m_master);
+        if (!name)
+            return;
+        m_slavePath = QString::fromLocal8Bit(name);
+        // Raw on both sides: no echo, no line editing, no CR/LF translation.
+        termios tio{};
+        if (tcgetattr(m_master, &tio) == 0) {
+            cfmakeraw(&tio);
+            tcsetattr(m_master, TCSANOW, &tio);
+        }
+        fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    }
+    ~Pty() { closeMaster(); }
+    Pty(const Pty &) = delete;
+    Pty &operator=(const Pty &) = delete;
+
+    bool ok() const { return m_master >= 0 && !m_slavePath.isEmpty(); }
+    QString slavePath() const { return m_slavePath; }
+
+    bool write(const QByteArray &bytes) {
+        return ::write(m_master, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    }
+    // Whatever the port sent so far, accumulated.
+    QByteArray received() {
+        char buf[256];
+        ssize_t n;
+        while ((n = ::read(m_master, buf, sizeof buf)) > 0)
+            m_received.append(buf, qsizetype(n));
+        return m_received;
+    }
+    void closeMaster() {
+        if (m_master >= 0)
+            ::close(m_master);
+        m_master = -1;
+    }
+
+private:
+    int m_master = -1;
+    QString m_slavePath;
+    QByteArray m_received;
+};
+
+QSerialPort *devicePort(DeviceSerialPort &port) {
+    return port.findChild<QSerialPort *>();
+}
+
+} // namespace
+
+class TstDeviceSerialPort : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void opensAndTalksBothWays();
+    void openDiscardsStaleBytes();
+    void openFailures_data();
+    void openFailures();
+    void settingsRefused_data();
+    void settingsRefused();
+    void refusedSettingsKeepPrevious();
+    void writeWhileClosed();
+    void lostDevice_data();
+    void lostDevice();
+    void deviceGoneAfterCloseIsQuiet();
+};
+
+void TstDeviceSerialPort::initTestCase() {
+    qRegisterMetaType<QSerialPort::SerialPortError>();
+}
+
+void TstDeviceSerialPort::opensAndTalksBothWays() {
+    Pty pty;
+    QVERIFY(pty.ok());
+    DeviceSerialPort port;
+    QSignalSpy received(&port, &SerialPort::received);
+    port.setPortName(pty.slavePath());
+    QCOMPARE(port.setSettings(QStringLiteral("9600,N,8,1")), PortError::None);
+    QCOMPARE(port.open(), PortError::None);
+    QVERIFY(port.isOpen());
+
+    QCOMPARE(port.write("VOLTage:LEVel?CR"), PortError::None);
+    QTRY_COMPARE(pty.received(), QByteArray("VOLTage:LEVel?CR"));
+
+    QVERIFY(pty.write("+1.25000E+01\r\n"));
+    QByteArray got;
+    QTRY_VERIFY((got += port.readAll()).size() >= 14);
+    QCOMPARE(got, QByteArray("+1.25000E+01\r\n"));
+    QVERIFY(received.count() >= 1);
+
+    port.close();
+    QVERIFY(!port.isOpen());
+}
+
+void TstDeviceSerialPort::openDiscardsStaleBytes() {
+    Pty pty;
+    QVERIFY(pty.ok());
+    DeviceSerialPort port;
+    port.setPortName(pty.slavePath());
+    QCOMPARE(port.open(), PortError::None);
+    port.close();
+
+    // Bytes the device sent while nobody listened wait in the driver.
+    QVERIFY(pty.write("stale"));
+    QCOMPARE(port.open(), PortError::None);
+    QVERIFY(pty.write("fresh"));
+    QByteArray got;
+    QTRY_VERIFY((got += port.readAll()).size() >= 5);
+    QCOMPARE(got, QByteArray("fresh"));
+}
+
+void TstDeviceSerialPort::openFailures_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<PortError>("error");
+
+    QTest::newRow("no name") << QString() << PortError::NotFound;
+    QTest::newRow("missing path") << "/dev/qelvan-no-such-port" << PortError::NotFound;
+    QTest::newRow("missing bare name") << "COM12" << PortError::NotFound;
+    // Not terminals: the line settings cannot be applied to them.
+    QTest::newRow("/dev/null") << "/dev/null" << PortError::BadSettings;
+    QTest::newRow("regular file") << "<temporary file>" << PortError::BadSettings;
+}
+
+void TstDeviceSerialPort::openFailures() {
+    QFETCH(QString, name);
+    QTemporaryFile file;
+    if (name == u"<temporary file>") {
+        QVERIFY(file.open());
+        file.write("9600,N,8,1\n");
+        file.flush();
+        name = file.fileName();
+    }
+    DeviceSerialPort port;
+    port.setPortName(name);
+    QCOMPARE(port.setSettings(QStringLiteral("9600,N,8,1")), PortError::None);
+    QTEST(port.open(), "error");
+    QVERIFY(!port.isOpen());
+    QCOMPARE(port.write("x"), PortError::NotOpen);
+}
+
+void TstDeviceSerialPort::settingsRefused_data() {
+    QTest::addColumn<QString>("settings");
+
+    QTest::newRow("baud letters") << "abc,N,8,1";
+    QTest::newRow("empty parity") << "9600,,8,1";
+    QTest::newRow("data bits x") << "9600,N,x,1";
+    QTest::newRow("1.5 stop bits") << "9600,N,8,1.5";
+    QTest::newRow("not four fields") << "9600";
+}
+
+void TstDeviceSerialPort::settingsRefused() {
+    QFETCH(QString, settings);
+    DeviceSerialPort port;
+    QCOMPARE(port.setSettings(settings), PortError::BadSettings);
+}
+
+void TstDeviceSerialPort::refusedSettingsKeepPrevious() {
+    Pty pty;
+    QVERIFY(pty.ok());
+    DeviceSerialPort port;
+    port.setPortName(pty.slavePath());
+    QCOMPARE(port.setSettings(QStringLiteral("4800,E,7,2")), PortError::None);
+    QCOMPARE(port.setSettings(QStringLiteral("abc,N,8,1")), PortError::BadSettings);
+    QCOMPARE(port.open(), PortError::None);
+    QSerialPort *device = devicePort(port);
+    QVERIFY(device);
+    QCOMPARE(device->baudRate(), 4800);
+    QCOMPARE(device->parity(), QSerialPort::EvenParity);
+    QCOMPARE(device->dataBits(), QSerialPort::Data7);
+    QCOMPARE(device->stopBits(), QSerialPort::TwoStop);
+}
+
+void TstDeviceSerialPort::writeWhileClosed() {
+    DeviceSerialPort port;
+    QCOMPARE(port.write("OUTP 1CR"), PortError::NotOpen);
+    QVERIFY(port.readAll().isEmpty());
+    port.clearBuffers();
+    port.close();
+    QVERIFY(!port.isOpen());
+}
+
+void TstDeviceSerialPort::lostDevice_data() {
+    QTest::addColumn<bool>("writeAfterLoss");
+
+    // A hung-up terminal reports read errors over and over.
+    QTest::newRow("read side") << false;
+    // A write to it reports resource errors as fast as the loop turns.
+    QTest::newRow("after a write") << true;
+}
+
+void TstDeviceSerialPort::lostDevice() {
+    QFETCH(bool, writeAfterLoss);
+    Pty pty;
+    QVERIFY(pty.ok());
+    DeviceSerialPort port;
+    port.setPortName(pty.slavePath());
+    QCOMPARE(port.open(), PortError::None);
+    QSerialPort *device = devicePort(port);
+    QVERIFY(device);
+    QSignalSpy lost(&port, &SerialPort::connectionLost);
+    QSignalSpy received(&port, &SerialPort::received);
+    QSignalSpy deviceErrors(device, &QSerialPort::errorOccurred);
+
+    pty.closeMaster();
+    if (writeAfterLoss)
+        QCOMPARE(port.write("MEASure:SCALar:VOLTage:DC?CR"), PortError::None);
+
+    QVERIFY(lost.wait(5000));
+    QCOMPARE(lost.count(), 1);
+    QVERIFY(!port.isOpen());
+
+    // The storm is over: the device reports nothing more, and no signal follows.
+    const qsizetype errorsAtLoss = deviceErrors.count();
+    const qsizetype receivedAtLoss = received.count();
+    QVERIFY(!deviceErrors.wait(200));
+    QCOMPARE(deviceErrors.count(), errorsAtLoss);
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(received.count(), receivedAtLoss);
+    QCOMPARE(port.write("x"), PortError::NotOpen);
+}
+
+void TstDeviceSerialPort::deviceGoneAfterCloseIsQuiet() {
+    Pty pty;
+    QVERIFY(pty.ok());
+    DeviceSerialPort port;
+    port.setPortName(pty.slavePath());
+    QCOMPARE(port.open(), PortError::None);
+    port.close();
+    QSignalSpy lost(&port, &SerialPort::connectionLost);
+    pty.closeMaster();
+    QVERIFY(!lost.wait(200));
+}
+
+QTEST_GUILESS_MAIN(TstDeviceSerialPort)
+#include "tst_deviceserialport.moc"
