@@ -36,7 +36,7 @@ const QString OutputOffOffer = QStringLiteral("关");
 } // namespace
 
 QelvanMain::QelvanMain(SerialPort &port, MessagePrompter &prompter, const QStringList &extraPorts,
-                       QWidget *parent)
+                       PortLister listPorts, QWidget *parent)
     : QWidget(parent)
     , m_port(port)
     , m_prompter(prompter)
@@ -58,12 +58,12 @@ QelvanMain::QelvanMain(SerialPort &port, MessagePrompter &prompter, const QStrin
 
     wireControls();
     wireConversation();
-    startUp(extraPorts);
+    startUp(extraPorts, listPorts);
 }
 
 QelvanMain::~QelvanMain() = default;
 
-void QelvanMain::startUp(const QStringList &extraPorts)
+void QelvanMain::startUp(const QStringList &extraPorts, const PortLister &listPorts)
 {
     m_state.MsgDelayTime = 0;
     if (m_port.isOpen())
@@ -79,7 +79,7 @@ void QelvanMain::startUp(const QStringList &extraPorts)
     m_state.CCSetValueMin = 0;
     m_state.RxMsgStr.clear();
 
-    QStringList ports = DiscoverPorts();
+    QStringList ports = listPorts ? listPorts() : QStringList();
     for (const QString &extra : extraPorts) {
         if (!ports.contains(extra))
             ports << extra;

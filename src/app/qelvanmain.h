@@ -3,12 +3,14 @@
 #include "conversation.h"
 #include "panelstate.h"
 #include "panelwidgets.h"
+#include "portchoice.h"
 #include "setpoints.h"
 
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QRadioButton;
@@ -25,9 +27,12 @@ struct CommandPlan;
 class QelvanMain : public QWidget {
     Q_OBJECT
 public:
-    // `extraPorts` are added to the discovered ports (a virtual supply, say).
+    using PortLister = std::function<QStringList()>;
+
+    // `extraPorts` are added to the ports `listPorts` finds (a virtual supply, say).
+    // Tests pass a lister of their own: probing the machine's ports touches its console.
     QelvanMain(SerialPort &port, MessagePrompter &prompter, const QStringList &extraPorts = {},
-               QWidget *parent = nullptr);
+               PortLister listPorts = DiscoverPorts, QWidget *parent = nullptr);
     ~QelvanMain() override;
 
     const PanelWidgets &widgets() const { return m_w; }
@@ -51,7 +56,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void startUp(const QStringList &extraPorts);
+    void startUp(const QStringList &extraPorts, const PortLister &listPorts);
     void wireControls();
     void wireConversation();
 

@@ -17,6 +17,8 @@ inline constexpr qint16 MessageTicks = 10;
 // Port buffers, in characters.
 inline constexpr int PortBufferSize = 1024;
 
+// In the numeric positions a buffer longer than this holds no reply worth waiting for.
+inline constexpr qsizetype NumericBufferLimit = 150;
 // The receive buffer is emptied once it holds more than this many characters.
 inline constexpr qsizetype ReceiveBufferLimit = 1024;
 // A decoded numeric reply empties the log once the log is longer than this.

@@ -14,9 +14,6 @@ namespace Qelvan {
 
 namespace {
 
-// In the numeric positions a buffer longer than this holds no reply worth waiting for.
-constexpr qsizetype NumericBufferLimit = 150;
-
 constexpr QLatin1Char Cr('\r');
 constexpr QLatin1Char Lf('\n');
 
@@ -152,7 +149,6 @@ bool ReplyParser::parseDigit(qint16 state) {
             emit outputStateShown(false);
         else if (reply.startsWith(QLatin1Char('1')))
             emit outputStateShown(true);
-        else buffer = reply;
         return true;
     }
 

@@ -1,9 +1,7 @@
 // The window with the fake port: start-up, the port toggle, the message line, a lost
 // connection and the exit button.
 #include "commlog.h"
-#include "fakeserialport.h"
-#include "qelvanmain.h"
-#include "recordingprompter.h"
+#include "panelfixture.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,26 +13,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <memory>
 
 using namespace Qelvan;
 
 namespace {
 
-struct Panel {
-    FakeSerialPort port;
-    RecordingPrompter prompter;
-    std::unique_ptr<QelvanMain> window;
-
-    explicit Panel(const QStringList &extraPorts = {QStringLiteral("COM3")})
-    {
-        window = std::make_unique<QelvanMain>(port, prompter, extraPorts);
-        window->show();
-    }
-    const PanelWidgets &w() const { return window->widgets(); }
-    void choosePort(const QString &text) { w().CboCom->setEditText(text); }
-    void clickToggle() { w().CmdSwitch->click(); }
-};
+using Panel = PanelFixture;
 
 QString textOf(QWidget *widget)
 {

@@ -2,6 +2,7 @@
 
 #include "deviceserialport.h"
 #include "supplyengine.h"
+#include "virtualsupply.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -14,38 +15,11 @@ using Qelvan::PortError;
 
 namespace {
 
-constexpr int StartTimeoutMs = 10000;
 constexpr int ReplyTimeoutMs = 5000;
-
-// One run of qelvan-vsupply, ended when the fixture goes.
-class VirtualSupply {
-public:
-    explicit VirtualSupply(const QStringList &options)
-    {
-        m_process.setProgram(QStringLiteral(VSUPPLY_PATH));
-        m_process.setArguments(options);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-    }
-    ~VirtualSupply()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            m_process.waitForFinished(StartTimeoutMs);
-        }
-    }
-    QProcess &process() { return m_process; }
-    // The slave path, once the first line has come.
-    QString path() { return QString::fromLocal8Bit(m_process.readLine()).trimmed(); }
-
-private:
-    QProcess m_process;
-};
 
 // Collects everything the port receives.
 struct Receiver {
-    explicit Receiver(DeviceSerialPort &port)
-    {
+    explicit Receiver(DeviceSerialPort &port) {
         QObject::connect(&port, &DeviceSerialPort::received, &port,
                          [this, &port] { bytes += port.readAll(); });
     }
@@ -63,8 +37,7 @@ private slots:
     void hangupClosesTheLine();
 };
 
-void TestVsupplyPty::replies_data()
-{
+void TestVsupplyPty::replies_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("commands");
     QTest::addColumn<QByteArray>("reply");
@@ -84,14 +57,12 @@ void TestVsupplyPty::replies_data()
         << QStringList{"--delay", "30", "--chunk", "5"} << QByteArray("*IDN?CR") << identity;
 }
 
-void TestVsupplyPty::replies()
-{
+void TestVsupplyPty::replies() {
     QFETCH(QStringList, options);
     QFETCH(QByteArray, commands);
     QFETCH(QByteArray, reply);
 
     VirtualSupply supply(options);
-    QTRY_VERIFY_WITH_TIMEOUT(supply.process().canReadLine(), StartTimeoutMs);
     DeviceSerialPort port;
     Receiver rx(port);
     port.setPortName(supply.path());
@@ -103,11 +74,9 @@ void TestVsupplyPty::replies()
     QCOMPARE(rx.bytes, reply);
 }
 
-void TestVsupplyPty::reopen()
-{
+void TestVsupplyPty::reopen() {
     // A client that closes the port and opens it again finds the supply still there.
     VirtualSupply supply({});
-    QTRY_VERIFY_WITH_TIMEOUT(supply.process().canReadLine(), StartTimeoutMs);
     const QString path = supply.path();
     DeviceSerialPort port;
     QSignalSpy lost(&port, &DeviceSerialPort::connectionLost);
@@ -124,10 +93,8 @@ void TestVsupplyPty::reopen()
     QCOMPARE(lost.count(), 0);
 }
 
-void TestVsupplyPty::hangupClosesTheLine()
-{
+void TestVsupplyPty::hangupClosesTheLine() {
     VirtualSupply supply({"--hangup-after", "1"});
-    QTRY_VERIFY_WITH_TIMEOUT(supply.process().canReadLine(), StartTimeoutMs);
     DeviceSerialPort port;
     QSignalSpy lost(&port, &DeviceSerialPort::connectionLost);
     QSignalSpy finished(&supply.process(), &QProcess::finished);

@@ -1,0 +1,147 @@
+// The reply parser fed arbitrary reads in every poll position.
+//
+// Input: the first byte picks the position (0..18). Then a header byte before each read:
+// below 0x80 it is the read's length (0..127; the read takes what is left when shorter);
+// from 0x80 on its low bits pick a new position, as a poll tick or a command would
+// between two reads. A tracking-mode selection stores position 3, as the mode button's
+// action does with the port open.
+//
+// Invariants: the receive buffer never exceeds its bound; every byte is counted once;
+// every reading shown reads back as a finite number; every received log entry has the
+// form of its position; the version and identity shown are their log entry without CR
+// and LF.
+
+#include "constants.h"
+#include "numbertext.h"
+#include "panelstate.h"
+#include "pollstate.h"
+#include "replyparser.h"
+
+#include <QObject>
+
+#include <algorithm>
+#include <optional>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qelvan;
+
+namespace {
+
+constexpr int PositionCount = LastPollState + 1;
+
+[[noreturn]] void fail(const char *what, const QString &detail) {
+    std::fprintf(stderr, "invariant broken: %s [%s]\n", what, qPrintable(detail));
+    std::abort();
+}
+
+void check(bool ok, const char *what, const QString &detail = {}) {
+    if (!ok)
+        fail(what, detail);
+}
+
+bool isReadingChar(QChar c) {
+    return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'E';
+}
+
+struct Harness {
+    PanelState state;
+    ReplyParser parser{state};
+    QObject context;
+    // The version or identity just shown, waiting for its log entry.
+    std::optional<QString> shownLine;
+    qint16 selectedMode = 0;
+
+    Harness() {
+        QObject::connect(&parser, &ReplyParser::logReceived, &context, [this](const QString &t) {
+            checkLogForm(state.myTimer, t);
+            if (state.myTimer == VersionLine || state.myTimer == IdentityLine)
+                checkShown(t);
+        });
+        QObject::connect(&parser, &ReplyParser::readingShown, &context,
+                         [this](qint16 position, const QString &text) {
+                             checkReading(position, text);
+                         });
+        QObject::connect(&parser, &ReplyParser::versionShown, &context,
+                         [this](const QString &text) { shownLine = text; });
+        QObject::connect(&parser, &ReplyParser::identityShown, &context,
+                         [this](const QString &text) { shownLine = text; });
+        QObject::connect(&parser, &ReplyParser::trackingModeSelected, &context,
+                         [this](qint16 mode) {
+                             check(mode >= 0 && mode <= 2, "tracking mode 0..2");
+                             if (mode != selectedMode) {
+                                 selectedMode = mode;
+                                 state.PowerMode = mode;
+                                 state.myTimer = VoltageSetpoint;
+                             }
+                         });
+        QObject::connect(&parser, &ReplyParser::channelSelected, &context,
+                         [](int channel) { check(channel == 1 || channel == 2, "channel 1 or 2"); });
+    }
+
+    static void checkLogForm(qint16 position, const QString &text) {
+        if (position >= Idle && position <= OverCurrentLevel) {
+            check(text.size() == NumericReplyLength, "numeric entry is 12 characters", text);
+        } else if (position >= OutputState && position <= ActiveChannel) {
+            check(text.size() == DigitReplyMinLength, "digit entry is 3 characters", text);
+        } else if (position == VersionLine || position == IdentityLine) {
+            check(text.endsWith(QLatin1Char('\r')) && text.count(QLatin1Char('\r')) == 1,
+                  "line entry ends at its first CR", text);
+        } else {
+            fail("an idle position logs nothing", text);
+        }
+    }
+
+    void checkReading(qint16 position, const QString &text) {
+        check(position >= MeasuredVoltage && position <= OverCurrentLevel,
+              "a reading belongs to positions 1..6", text);
+        check(position == state.myTimer, "a reading is shown under the current position", text);
+        check(!text.isEmpty() && std::all_of(text.cbegin(), text.cend(), isReadingChar),
+              "a reading is a number's text", text);
+        const Converted<double> back = TextToNumber(text);
+        check(back.ok() && std::isfinite(back.value), "a reading reads back finite", text);
+    }
+
+    void checkShown(const QString &logged) {
+        QString expected = logged;
+        expected.remove(QLatin1Char('\r'));
+        expected.remove(QLatin1Char('\n'));
+        check(shownLine.has_value() && *shownLine == expected,
+              "shown line is its log entry without CR and LF", logged);
+        shownLine.reset();
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size == 0)
+        return 0;
+    Harness h;
+    h.state.myTimer = static_cast<qint16>(data[0] % PositionCount);
+    qint64 fed = 0;
+    size_t pos = 1;
+    while (pos < size) {
+        const uint8_t header = data[pos++];
+        if (header & 0x80) {
+            h.state.myTimer = static_cast<qint16>((header & 0x7f) % PositionCount);
+            continue;
+        }
+        const size_t length = std::min<size_t>(header, size - pos);
+        const QByteArray chunk(reinterpret_cast<const char *>(data + pos),
+                               static_cast<qsizetype>(length));
+        pos += length;
+        h.parser.ParseReply(chunk);
+        fed += chunk.size();
+
+        check(h.state.RxMsgStr.size() <= ReceiveBufferLimit, "receive buffer within its bound",
+              QString::number(h.state.RxMsgStr.size()));
+        check(h.state.RxCount == fed, "every byte counted once", QString::number(h.state.RxCount));
+        check(h.state.LastRxChunk == QString::fromLatin1(chunk), "last read kept");
+        check(h.state.myTimer >= 0 && h.state.myTimer <= LastPollState, "position 0..18");
+    }
+    return 0;
+}

@@ -1,0 +1,433 @@
+// The window's commands, ratings, poll and parser wiring over the fake port.
+#include "commlog.h"
+#include "panelfixture.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qelvan;
+
+namespace {
+
+const QString PortClosedMessage = QStringLiteral("串口没有打开，请打开串口");
+const QString OutOfRangeBox = QStringLiteral("notice|Qelvan电源|设定值超出合法范围");
+
+QLineEdit *entryBox(const PanelWidgets &w, int row)
+{
+    QLineEdit *const boxes[] = {w.CVSetText, w.CCSetText, w.OVPSetText, w.OCPSetText};
+    return boxes[row];
+}
+
+QPushButton *setButton(const PanelWidgets &w, int row)
+{
+    QPushButton *const buttons[] = {w.VOLSetCmd, w.CURSetCmd, w.OVPSetCmd, w.OCPSetCmd};
+    return buttons[row];
+}
+
+void typeInto(QLineEdit *box, const QString &text)
+{
+    box->clear();
+    QTest::keyClicks(box, text);
+}
+
+void doubleClick(QWidget *widget)
+{
+    QTest::mouseDClick(widget, Qt::LeftButton);
+}
+
+} // namespace
+
+class TestPanelCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ratingPickShowsLimits();
+    void ratingRecomputedOnModeReply();
+    void overflowingTypedRatingLeavesDisplay();
+
+    void setpointEntries_data();
+    void setpointEntries();
+    void rangeCheckComesBeforePortCheck();
+    void setpointMovesPollCycle();
+
+    void modeWithPortClosed();
+    void modeWithPortOpen();
+    void parserSelectsMode();
+    void parserSelectsChannel();
+    void outputSwitch();
+    void outputSwitchPortClosed();
+    void alarmClearIsLogged();
+    void reads();
+
+    void pollTickLogsAndShows();
+    void countersCountAndReset();
+    void logLengthRule();
+    void supplyTextIsPlain();
+};
+
+void TestPanelCommands::ratingPickShowsLimits()
+{
+    PanelFixture panel;
+    const PanelWidgets &w = panel.w();
+    PanelFixture::pick(w.PowerTypeCombVol, QStringLiteral(" 5  V"));
+    QCOMPARE(w.VOLSetLab->text(), QStringLiteral("恒压值范围: 0 - 5.25"));
+    QCOMPARE(w.OVPSetLab->text(), QStringLiteral("过压值范围: .5 - 5.5"));
+    QCOMPARE(w.CVSetText->text(), QStringLiteral("0"));
+    QCOMPARE(w.OVPSetText->text(), QStringLiteral("5.5"));
+    QVERIFY(w.VOLSetCmd->isEnabled() && w.OVPSetCmd->isEnabled());
+    QVERIFY(!w.CURSetCmd->isEnabled());
+
+    PanelFixture::pick(w.PowerTypeCombCur, QStringLiteral("0.1 A"));
+    QCOMPARE(w.CURSetLab->text(), QStringLiteral("恒流值范围:0 - 0.105"));
+    QCOMPARE(w.OCPSetLab->text(), QStringLiteral("过流值范围: 0.01 - 0.11"));
+    QCOMPARE(w.OCPSetText->text(), QStringLiteral("0.11"));
+    QVERIFY(w.CURSetCmd->isEnabled() && w.OCPSetCmd->isEnabled());
+}
+
+void TestPanelCommands::ratingRecomputedOnModeReply()
+{
+    PanelFixture panel;
+    const PanelWidgets &w = panel.w();
+    PanelFixture::pick(w.PowerTypeCombVol, QStringLiteral("30  V"));
+    PanelFixture::pick(w.PowerTypeCombCur, QStringLiteral("5   A"));
+    w.CVSetText->setText(QStringLiteral("12"));
+    panel.open();
+    panel.state().myTimer = TrackingMode;
+    panel.port.inject("2\r\n");
+
+    QVERIFY(w.SERcmd->isChecked());
+    QCOMPARE(panel.state().PowerMode, qint16(2));
+    QCOMPARE(w.VOLSetLab->text(), QStringLiteral("恒压值范围: 0 - 63"));
+    QCOMPARE(w.OVPSetLab->text(), QStringLiteral("过压值范围: 6 - 66"));
+    QCOMPARE(w.CURSetLab->text(), QStringLiteral("恒流值范围:0 - 5.25"));
+    QCOMPARE(w.OCPSetLab->text(), QStringLiteral("过流值范围: 0.5 - 5.5"));
+    QCOMPARE(w.CVSetText->text(), QStringLiteral("0"));
+    QCOMPARE(w.OVPSetText->text(), QStringLiteral("66"));
+    QCOMPARE(w.OCPSetText->text(), QStringLiteral("5.5"));
+}
+
+void TestPanelCommands::overflowingTypedRatingLeavesDisplay()
+{
+    PanelFixture panel;
+    const PanelWidgets &w = panel.w();
+    PanelFixture::pick(w.PowerTypeCombVol, QStringLiteral("30  V"));
+    w.PowerTypeCombVol->setEditText(QStringLiteral("40000"));
+    panel.open();
+    panel.state().myTimer = TrackingMode;
+    panel.port.inject("1\r\n");
+    // The voltage side keeps what it showed; the current side still ran.
+    QCOMPARE(w.VOLSetLab->text(), QStringLiteral("恒压值范围: 0 - 31.5"));
+    QCOMPARE(w.CURSetLab->text(), QStringLiteral("恒流值范围:0 - 0"));
+    QVERIFY(w.CURSetCmd->isEnabled());
+    QVERIFY(panel.window->isVisible());
+}
+
+void TestPanelCommands::setpointEntries_data()
+{
+    // Ratings "30  V" and "5   A", independent: CV 0..31.5, CC 0..5.25, OVP 3..33, OCP 0.5..5.5.
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent"); // empty: the out-of-range box
+    const char *prefixes[] = {"VOLTage:LEVel ", "CURRent:LEVel ", "VOLTage:PROTection:LEVel ",
+                              "CURRent:PROTection:LEVel "};
+    const char *names[] = {"cv", "cc", "ovp", "ocp"};
+    const char *lower[] = {"0", "0", "3", "0.5"};
+    const char *belowLower[] = {"-0.01", "-0.01", "2.99", "0.49"};
+    const char *upper[] = {"31.5", "5.25", "33", "5.5"};
+    const char *aboveUpper[] = {"31.51", "5.26", "33.01", "5.51"};
+    for (int row = 0; row < 4; ++row) {
+        const QString prefix = QString::fromLatin1(prefixes[row]);
+        const bool setpoint = row < 2;
+        auto add = [&](const char *tag, const QString &typed, const QString &value) {
+            QTest::addRow("%s_%s", names[row], tag)
+                << row << typed << (value.isEmpty() ? QString() : prefix + value + "CR");
+        };
+        add("empty", "", setpoint ? "0" : "");
+        add("leadingPoint", ".5", row == 2 ? "" : "0.5");
+        add("unitSuffix", "5V", "5");
+        add("exponent", "1e1", row == 2 ? "10" : (row == 0 ? "10" : ""));
+        add("hex", "&H10", row == 0 || row == 2 ? "16" : "");
+        add("innerBlank", "1 2", row == 0 || row == 2 ? "12" : "");
+        add("negative", "-1", "");
+        add("atLower", lower[row], lower[row]);
+        add("belowLower", belowLower[row], "");
+        add("atUpper", upper[row], upper[row]);
+        add("aboveUpper", aboveUpper[row], "");
+        add("overflow", "1E400", "");
+        add("junk", "ab#$%z", setpoint ? "0" : "");
+    }
+}
+
+void TestPanelCommands::setpointEntries()
+{
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    PanelFixture panel;
+    PanelFixture::pick(panel.w().PowerTypeCombVol, QStringLiteral("30  V"));
+    PanelFixture::pick(panel.w().PowerTypeCombCur, QStringLiteral("5   A"));
+    panel.open();
+    typeInto(entryBox(panel.w(), row), typed);
+    setButton(panel.w(), row)->click();
+    if (sent.isEmpty()) {
+        QCOMPARE(panel.prompter.boxes, QStringList{OutOfRangeBox});
+        QVERIFY(panel.port.writes.isEmpty());
+        QCOMPARE(panel.window->log().text(), QString());
+    } else {
+        QVERIFY(panel.prompter.boxes.isEmpty());
+        QCOMPARE(panel.port.writes, QList<QByteArray>{sent.toLatin1()});
+        QCOMPARE(panel.window->log().text(), QStringLiteral("TX>>:") + sent + "\r\n");
+        QCOMPARE(panel.state().myTimer, qint16(VoltageSetpoint + row % 2 + (row / 2) * 2));
+    }
+}
+
+void TestPanelCommands::rangeCheckComesBeforePortCheck()
+{
+    PanelFixture panel;
+    PanelFixture::pick(panel.w().PowerTypeCombVol, QStringLiteral("30  V"));
+    panel.state().myTimer = 12;
+    panel.w().CVSetText->setText(QStringLiteral("40"));
+    panel.w().VOLSetCmd->click();
+    QCOMPARE(panel.prompter.boxes, QStringList{OutOfRangeBox});
+    QCOMPARE(panel.w().msgLab->text(), QString());
+
+    panel.w().CVSetText->setText(QStringLiteral("12.5"));
+    panel.w().VOLSetCmd->click();
+    QCOMPARE(panel.prompter.boxes.size(), 1);
+    QCOMPARE(panel.w().msgLab->text(), PortClosedMessage);
+    QCOMPARE(panel.state().myTimer, qint16(12));
+    QVERIFY(panel.port.writes.isEmpty());
+}
+
+void TestPanelCommands::setpointMovesPollCycle()
+{
+    PanelFixture panel;
+    PanelFixture::pick(panel.w().PowerTypeCombVol, QStringLiteral("30  V"));
+    panel.open();
+    panel.state().myTimer = 12;
+    panel.w().CVSetText->setText(QStringLiteral("12.5"));
+    panel.w().VOLSetCmd->click();
+    panel.window->conversation().PollTick();
+    QCOMPARE(panel.port.writes,
+             (QList<QByteArray>{"VOLTage:LEVel 12.5CR", "CURRent:LEVel?CR"}));
+}
+
+void TestPanelCommands::modeWithPortClosed()
+{
+    PanelFixture panel;
+    panel.state().myTimer = 5;
+    panel.w().PARcmd->click();
+    QCOMPARE(panel.w().msgLab->text(), PortClosedMessage);
+    QVERIFY(panel.w().PARcmd->isChecked());
+    QCOMPARE(panel.state().PowerMode, qint16(1));
+    QVERIFY(!panel.w().OP1->isEnabled() && !panel.w().Op2->isEnabled());
+    QVERIFY(panel.port.writes.isEmpty());
+    QCOMPARE(panel.window->log().text(), QString());
+    QCOMPARE(panel.state().myTimer, qint16(5));
+}
+
+void TestPanelCommands::modeWithPortOpen()
+{
+    PanelFixture panel;
+    panel.w().PARcmd->click();
+    panel.open();
+    panel.w().INDcmd->click();
+    QCOMPARE(panel.port.writes, QList<QByteArray>{"SOUR:MODE 0CR"});
+    QCOMPARE(panel.window->log().text(), QStringLiteral("TX>>:SOUR:MODE 0CR\r\n"));
+    QCOMPARE(panel.state().myTimer, qint16(3));
+    QCOMPARE(panel.state().PowerMode, qint16(0));
+    QVERIFY(panel.w().OP1->isEnabled() && panel.w().Op2->isEnabled());
+    panel.window->conversation().PollTick();
+    QCOMPARE(panel.port.writes.last(), QByteArray("CURRent:LEVel?CR"));
+}
+
+void TestPanelCommands::parserSelectsMode()
+{
+    PanelFixture panel;
+    panel.open();
+    panel.state().myTimer = TrackingMode;
+    panel.port.inject("2\r\n");
+    QCOMPARE(panel.port.writes, QList<QByteArray>{"SOUR:MODE 2CR"});
+    // The reply's entry first, then the command its selection sent.
+    QCOMPARE(panel.window->log().text(),
+             QStringLiteral("\r\nRX<<:2\r\n\r\nTX>>:SOUR:MODE 2CR\r\n"));
+    QCOMPARE(panel.state().myTimer, qint16(3));
+    QVERIFY(!panel.w().OP1->isEnabled());
+    QCOMPARE(panel.state().RxMsgStr, QString());
+
+    // Reporting the selected mode again runs nothing.
+    panel.state().myTimer = TrackingMode;
+    panel.port.inject("2\r\n");
+    QCOMPARE(panel.port.writes.size(), 1);
+}
+
+void TestPanelCommands::parserSelectsChannel()
+{
+    PanelFixture panel;
+    panel.open();
+    panel.state().myTimer = ActiveChannel;
+    panel.port.inject("2\r\n");
+    QVERIFY(panel.w().Op2->isChecked());
+    QVERIFY(!panel.w().OP1->isChecked());
+    QCOMPARE(panel.port.writes, QList<QByteArray>{"APPL 2CR"});
+    QCOMPARE(panel.state().myTimer, qint16(ActiveChannel));
+    panel.port.inject("3\r\n");
+    QCOMPARE(panel.port.writes.size(), 1);
+    QVERIFY(panel.w().Op2->isChecked());
+}
+
+void TestPanelCommands::outputSwitch()
+{
+    PanelFixture panel;
+    panel.open();
+    panel.w().OutPutButton->click();
+    QCOMPARE(panel.port.writes, QList<QByteArray>{"OUTP 1CR"});
+    QCOMPARE(panel.w().OutPutButton->text(), QStringLiteral("关"));
+    QCOMPARE(panel.state().myTimer, qint16(17));
+    QCOMPARE(panel.window->log().text(), QStringLiteral("TX>>:OUTP 1CR\r\n"));
+    QCOMPARE(panel.w().TxtTXCount->text(), QStringLiteral("TX:8"));
+    panel.w().OutPutButton->click();
+    QCOMPARE(panel.port.writes.last(), QByteArray("OUTP 0CR"));
+    QCOMPARE(panel.w().OutPutButton->text(), QStringLiteral("开"));
+    // The supply's report wins.
+    panel.state().myTimer = OutputState;
+    panel.port.inject("1\r\n");
+    QCOMPARE(panel.w().OutPutButton->text(), QStringLiteral("关"));
+}
+
+void TestPanelCommands::outputSwitchPortClosed()
+{
+    PanelFixture panel;
+    panel.state().myTimer = 4;
+    panel.w().OutPutButton->click();
+    QCOMPARE(panel.w().msgLab->text(), PortClosedMessage);
+    QCOMPARE(panel.w().OutPutButton->text(), QStringLiteral("开"));
+    QCOMPARE(panel.state().myTimer, qint16(4));
+}
+
+void TestPanelCommands::alarmClearIsLogged()
+{
+    PanelFixture panel;
+    panel.open();
+    panel.state().myTimer = 6;
+    panel.w().ClrAlarmAmd->click();
+    QCOMPARE(panel.port.writes, QList<QByteArray>{"OUTPut:PROTection:CLEarCR"});
+    QCOMPARE(panel.window->log().text(), QStringLiteral("TX>>:OUTPut:PROTection:CLEarCR\r\n"));
+    QCOMPARE(panel.state().myTimer, qint16(6));
+}
+
+void TestPanelCommands::reads()
+{
+    PanelFixture panel;
+    panel.w().LabVersion->setText(QStringLiteral("V1"));
+    doubleClick(panel.w().FrameVersion);
+    QCOMPARE(panel.w().LabVersion->text(), QString());
+    QCOMPARE(panel.w().msgLab->text(), PortClosedMessage);
+    QVERIFY(!panel.state().bReadVersion);
+
+    panel.open();
+    panel.w().LabSeries->setText(QStringLiteral("old"));
+    QTest::mouseClick(panel.w().LabSeries, Qt::LeftButton);
+    QCOMPARE(panel.w().LabSeries->text(), QString());
+    QCOMPARE(panel.port.writes, QList<QByteArray>{"*IDN?CR"});
+    QCOMPARE(panel.state().myTimer, qint16(18));
+    QVERIFY(panel.state().bReadVersion);
+    QCOMPARE(panel.window->log().text(), QStringLiteral("TX>>:*IDN?CR\r\n"));
+
+    // The read holds its position one tick, then the reply fills the label.
+    panel.window->conversation().PollTick();
+    QCOMPARE(panel.state().myTimer, qint16(18));
+    panel.port.inject("Qelvan,QPS-3005D,SN0000001,V1.02\r\n");
+    QCOMPARE(panel.w().LabSeries->text(), QStringLiteral("Qelvan,QPS-3005D,SN0000001,V1.02"));
+
+    doubleClick(panel.w().LabVersion);
+    QCOMPARE(panel.port.writes.last(), QByteArray("SYST:VERS?CR"));
+    QCOMPARE(panel.state().myTimer, qint16(17));
+    panel.port.inject("V1.02\r\n");
+    QCOMPARE(panel.w().LabVersion->text(), QStringLiteral("V1.02"));
+
+    // A double click on the identity frame reads once.
+    panel.port.writes.clear();
+    doubleClick(panel.w().Veries);
+    QCOMPARE(panel.port.writes, QList<QByteArray>{"*IDN?CR"});
+}
+
+void TestPanelCommands::pollTickLogsAndShows()
+{
+    PanelFixture panel;
+    panel.open();
+    panel.w().SeekCmd->click();
+    QCOMPARE(panel.w().SeekCmd->text(), QStringLiteral("停止巡检"));
+    panel.window->conversation().PollTick();
+    QCOMPARE(panel.port.writes, QList<QByteArray>{"MEASure:SCALar:VOLTage:DC?CR"});
+    QCOMPARE(panel.window->log().text(), QStringLiteral("TX>>:MEASure:SCALar:VOLTage:DC?CR\n"));
+    QVERIFY(panel.w().LblNowTime->text() != QStringLiteral("当前时间"));
+    QVERIFY(panel.w().LblNewDate->text() != QStringLiteral("显示日前"));
+    panel.port.inject("+1.25000E+01\r\n");
+    QCOMPARE(panel.w().ReadVolLab->text(), QStringLiteral("12.5"));
+    QCOMPARE(panel.window->log().text(), QStringLiteral("TX>>:MEASure:SCALar:VOLTage:DC?CR\n"
+                                                        "\r\nRX<<:+1.25000E+01\r\n"));
+    QCOMPARE(panel.w().TxtRXCount->text(), QStringLiteral("RX:14"));
+    panel.w().SeekCmd->click();
+    QCOMPARE(panel.w().SeekCmd->text(), QStringLiteral("开始巡检"));
+}
+
+void TestPanelCommands::countersCountAndReset()
+{
+    PanelFixture panel;
+    panel.open();
+    panel.window->conversation().PollTick();
+    panel.port.inject("+1.25000E+01\r\n");
+    QCOMPARE(panel.w().TxtTXCount->text(), QStringLiteral("TX:28"));
+    QCOMPARE(panel.w().TxtRXCount->text(), QStringLiteral("RX:14"));
+    const QString logBefore = panel.window->log().text();
+    panel.w().CmdClearCounter->click();
+    QCOMPARE(panel.w().TxtRXCount->text(), QStringLiteral("RX:0"));
+    QCOMPARE(panel.w().TxtTXCount->text(), QStringLiteral("TX:0"));
+    QCOMPARE(panel.window->log().text(), logBefore);
+    // Clearing the log leaves the counters.
+    panel.state().myTimer = 0;
+    panel.port.inject("+1.00000E+00\r\n");
+    panel.w().Command1->click();
+    QCOMPARE(panel.window->log().text(), QString());
+    QCOMPARE(panel.w().TxtReceive->toPlainText(), QString());
+    QCOMPARE(panel.w().TxtRXCount->text(), QStringLiteral("RX:14"));
+}
+
+void TestPanelCommands::logLengthRule()
+{
+    PanelFixture panel;
+    panel.open();
+    panel.w().TxtReceive->setPlainText(QString(4001, QLatin1Char('x')));
+    QCOMPARE(panel.window->log().text().size(), 4001);
+    panel.state().myTimer = MeasuredVoltage;
+    panel.port.inject("+1.25000E+01\r\n");
+    QCOMPARE(panel.window->log().text(), QString());
+    QCOMPARE(panel.w().ReadVolLab->text(), QStringLiteral("12.5"));
+
+    // Under the limit the operator's text stays, and entries follow it directly.
+    panel.w().TxtReceive->setPlainText(QStringLiteral("note"));
+    panel.w().ClrAlarmAmd->click();
+    QCOMPARE(panel.window->log().text(), QStringLiteral("noteTX>>:OUTPut:PROTection:CLEarCR\r\n"));
+}
+
+void TestPanelCommands::supplyTextIsPlain()
+{
+    PanelFixture panel;
+    panel.open();
+    panel.state().myTimer = IdentityLine;
+    const QString hostile = QStringLiteral("<b>x</b><img src=\"file:///etc/passwd\">,a,b,c,d");
+    panel.port.inject(hostile.toLatin1() + "\r\n");
+    QCOMPARE(panel.w().LabSeries->text(), hostile);
+    QCOMPARE(panel.w().LabSeries->textFormat(), Qt::PlainText);
+    QVERIFY(panel.w().TxtReceive->toPlainText().contains(hostile));
+}
+
+QTEST_MAIN(TestPanelCommands)
+#include "tst_panelcommands.moc"
