@@ -4,8 +4,7 @@
 
 namespace Qelvan {
 
-QFont songFont(double pointSize, bool bold)
-{
+QFont songFont(double pointSize, bool bold) {
     QFont font;
     font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
                       QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
@@ -14,8 +13,7 @@ QFont songFont(double pointSize, bool bold)
     return font;
 }
 
-QFont panelFont()
-{
+QFont panelFont() {
     QFont font;
     font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
                       QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")});

@@ -13,16 +13,14 @@
 namespace {
 
 // Without a display the toolkit aborts with a long message; say it plainly instead.
-bool displayAvailable()
-{
+bool displayAvailable() {
     return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
            qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     if (!displayAvailable()) {
         std::fputs("qelvan: 没有可用的图形显示（未设置 DISPLAY），无法打开窗口\n", stderr);
         return EXIT_FAILURE;
@@ -35,8 +33,9 @@ int main(int argc, char *argv[])
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Qelvan电源监控"));
     options.addHelpOption();
-    const QCommandLineOption portOption(
-        QStringLiteral("port"), QStringLiteral("把端口加入串口列表（可重复）"), QStringLiteral("name"));
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("把端口加入串口列表（可重复）"),
+                                        QStringLiteral("name"));
     options.addOption(portOption);
     options.process(app);
 

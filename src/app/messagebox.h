@@ -18,7 +18,8 @@ public:
 
 class WidgetPrompter : public MessagePrompter {
 public:
-    explicit WidgetPrompter(QWidget *parent = nullptr) : m_parent(parent) {}
+    explicit WidgetPrompter(QWidget *parent = nullptr)
+        : m_parent(parent) {}
     void setParent(QWidget *parent) { m_parent = parent; }
 
     void warning(const QString &title, const QString &text) override;

@@ -6,8 +6,7 @@
 
 namespace Qelvan {
 
-void PanelButton::paintEvent(QPaintEvent *)
-{
+void PanelButton::paintEvent(QPaintEvent *) {
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
@@ -26,8 +25,8 @@ void PanelButton::paintEvent(QPaintEvent *)
                       isEnabled() ? QIcon::Normal : QIcon::Disabled);
         area.setTop(iconRect.bottom() + 1);
     }
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   QPalette::ButtonText));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, caption);
 }
 

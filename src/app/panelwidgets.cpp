@@ -18,21 +18,18 @@ namespace Qelvan {
 
 namespace {
 
-int px(int twips)
-{
+int px(int twips) {
     return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
 }
 
-template <typename W> W *place(QWidget *parent, const char *name, int l, int t, int w, int h)
-{
+template <typename W> W *place(QWidget *parent, const char *name, int l, int t, int w, int h) {
     auto *widget = new W(parent);
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(px(l), px(t), px(w), px(h));
     return widget;
 }
 
-void setBackground(QWidget *widget, QColor colour)
-{
+void setBackground(QWidget *widget, QColor colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
     palette.setColor(QPalette::Button, colour);
@@ -41,8 +38,7 @@ void setBackground(QWidget *widget, QColor colour)
     widget->setAutoFillBackground(true);
 }
 
-void setForeground(QWidget *widget, QColor colour)
-{
+void setForeground(QWidget *widget, QColor colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::Text, colour);
@@ -50,17 +46,15 @@ void setForeground(QWidget *widget, QColor colour)
 }
 
 QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, int l, int t, int w,
-                 int h)
-{
+                 int h) {
     auto *box = place<QGroupBox>(parent, name, l, t, w, h);
     box->setTitle(caption);
     box->setFlat(caption.isEmpty());
     return box;
 }
 
-QLabel *label(QWidget *parent, const char *name, const QString &caption, int l, int t, int w,
-              int h, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
+QLabel *label(QWidget *parent, const char *name, const QString &caption, int l, int t, int w, int h,
+              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
     auto *lab = place<QLabel>(parent, name, l, t, w, h);
     // Nothing shown on the panel is ever read as markup.
     lab->setTextFormat(Qt::PlainText);
@@ -70,14 +64,12 @@ QLabel *label(QWidget *parent, const char *name, const QString &caption, int l, 
 }
 
 QLabel *centred(QWidget *parent, const char *name, const QString &caption, int l, int t, int w,
-                int h)
-{
+                int h) {
     return label(parent, name, caption, l, t, w, h, Qt::AlignCenter);
 }
 
-QComboBox *combo(QWidget *parent, const char *name, const QStringList &entries, int l, int t,
-                 int w, int h)
-{
+QComboBox *combo(QWidget *parent, const char *name, const QStringList &entries, int l, int t, int w,
+                 int h) {
     auto *box = place<QComboBox>(parent, name, l, t, w, h);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
@@ -86,16 +78,14 @@ QComboBox *combo(QWidget *parent, const char *name, const QStringList &entries, 
 }
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption, int l, int t, int w,
-                    int h)
-{
+                    int h) {
     auto *b = place<PanelButton>(parent, name, l, t, w, h);
     b->setText(caption);
     return b;
 }
 
 QPushButton *pictureButton(QWidget *parent, const char *name, const QString &caption,
-                           const QString &icon, int l, int t, int w, int h)
-{
+                           const QString &icon, int l, int t, int w, int h) {
     QPushButton *b = button(parent, name, caption, l, t, w, h);
     b->setIcon(QIcon(icon));
     b->setIconSize(QSize(14, 14));
@@ -105,16 +95,15 @@ QPushButton *pictureButton(QWidget *parent, const char *name, const QString &cap
 }
 
 QRadioButton *option(QWidget *parent, const char *name, const QString &caption, bool selected,
-                     int l, int t, int w, int h)
-{
+                     int l, int t, int w, int h) {
     auto *b = place<QRadioButton>(parent, name, l, t, w, h);
     b->setText(caption);
     b->setChecked(selected);
     return b;
 }
 
-QLineEdit *entry(QWidget *parent, const char *name, const QString &text, int l, int t, int w, int h)
-{
+QLineEdit *entry(QWidget *parent, const char *name, const QString &text, int l, int t, int w,
+                 int h) {
     auto *e = place<QLineEdit>(parent, name, l, t, w, h);
     e->setMaxLength(6);
     e->setFont(songFont(9, true));
@@ -123,8 +112,7 @@ QLineEdit *entry(QWidget *parent, const char *name, const QString &text, int l, 
 }
 
 QLineEdit *statusBox(QWidget *parent, const char *name, const QString &text, int l, int t, int w,
-                     int h)
-{
+                     int h) {
     auto *e = place<QLineEdit>(parent, name, l, t, w, h);
     e->setAlignment(Qt::AlignCenter);
     e->setReadOnly(true);
@@ -133,8 +121,7 @@ QLineEdit *statusBox(QWidget *parent, const char *name, const QString &text, int
     return e;
 }
 
-QLabel *reading(QGroupBox *box, const char *name, const QString &caption, int width)
-{
+QLabel *reading(QGroupBox *box, const char *name, const QString &caption, int width) {
     QLabel *lab = label(box, name, caption, 60, 300, width, 375);
     lab->setFont(songFont(15.75, true));
     setBackground(lab, QColor(192, 192, 255));
@@ -144,8 +131,7 @@ QLabel *reading(QGroupBox *box, const char *name, const QString &caption, int wi
 
 } // namespace
 
-PanelWidgets buildPanelWidgets(QWidget *window)
-{
+PanelWidgets buildPanelWidgets(QWidget *window) {
     PanelWidgets w{};
     const QColor magenta(255, 0, 255);
     const QColor peach(255, 224, 192);
@@ -220,20 +206,20 @@ PanelWidgets buildPanelWidgets(QWidget *window)
     w.PowerTypeCombVol = combo(w.Frame8, "PowerTypeCombVol", {}, 1020, 240, 975, 300);
     centred(w.Frame8, "Label2", QStringLiteral("-"), 1980, 240, 300, 255)->setFont(songFont(12));
     w.PowerTypeCombCur = combo(w.Frame8, "PowerTypeCombCur", {}, 2280, 240, 915, 300);
-    w.VOLSetLab = label(w.Frame8, "VOLSetLab", QStringLiteral("电压设定(V):0 - 550"), 120, 780,
-                        2295, 255);
-    w.OVPSetLab = label(w.Frame8, "OVPSetLab", QStringLiteral("过压设置(V):0 - 550"), 2460, 780,
-                        2295, 255);
+    w.VOLSetLab =
+        label(w.Frame8, "VOLSetLab", QStringLiteral("电压设定(V):0 - 550"), 120, 780, 2295, 255);
+    w.OVPSetLab =
+        label(w.Frame8, "OVPSetLab", QStringLiteral("过压设置(V):0 - 550"), 2460, 780, 2295, 255);
     w.VOLSetCmd = button(w.Frame8, "VOLSetCmd", QStringLiteral("电压设定"), 120, 1200, 1095, 420);
     w.CVSetText = entry(w.Frame8, "CVSetText", QStringLiteral("0"), 1260, 1260, 735, 375);
     centred(w.Frame8, "Label11", QStringLiteral("V"), 1980, 1320, 300, 255)->setFont(songFont(12));
     w.OVPSetCmd = button(w.Frame8, "OVPSetCmd", QStringLiteral("过压设定"), 2460, 1200, 1095, 435);
     w.OVPSetText = entry(w.Frame8, "OVPSetText", QStringLiteral("550"), 3660, 1260, 675, 375);
     centred(w.Frame8, "Label12", QStringLiteral("V"), 4320, 1320, 300, 255)->setFont(songFont(12));
-    w.CURSetLab = label(w.Frame8, "CURSetLab", QStringLiteral("恒流设定(A):0 - 5"), 120, 1680,
-                        1935, 315);
-    w.OCPSetLab = label(w.Frame8, "OCPSetLab", QStringLiteral("过流设定(A):0 - 5"), 2460, 1740,
-                        2295, 255);
+    w.CURSetLab =
+        label(w.Frame8, "CURSetLab", QStringLiteral("恒流设定(A):0 - 5"), 120, 1680, 1935, 315);
+    w.OCPSetLab =
+        label(w.Frame8, "OCPSetLab", QStringLiteral("过流设定(A):0 - 5"), 2460, 1740, 2295, 255);
     w.CURSetCmd = button(w.Frame8, "CURSetCmd", QStringLiteral("恒流设定"), 120, 2040, 1095, 420);
     w.CCSetText = entry(w.Frame8, "CCSetText", QStringLiteral("0"), 1260, 2040, 735, 375);
     centred(w.Frame8, "Label13", QStringLiteral("A"), 1980, 2100, 300, 255)->setFont(songFont(12));
@@ -244,8 +230,8 @@ PanelWidgets buildPanelWidgets(QWidget *window)
         b->setEnabled(false);
 
     // Readings
-    w.Frame2 = frame(window, "Frame2", QStringLiteral("读取的电流电压及过流过压值"), 60, 4500,
-                     4755, 3015);
+    w.Frame2 =
+        frame(window, "Frame2", QStringLiteral("读取的电流电压及过流过压值"), 60, 4500, 4755, 3015);
     struct Reading {
         const char *frame;
         int l, t, width;
@@ -256,7 +242,8 @@ PanelWidgets buildPanelWidgets(QWidget *window)
         QLabel *PanelWidgets::*slot;
     };
     const Reading readings[] = {
-        {"Frame6", 120, 300, 1635, "当前电压(V)", "ReadVolLab", 1515, "0", &PanelWidgets::ReadVolLab},
+        {"Frame6", 120, 300, 1635, "当前电压(V)", "ReadVolLab", 1515, "0",
+         &PanelWidgets::ReadVolLab},
         {"Frame7", 2220, 360, 1695, "当前电流(A)", "ReadCurrentLab", 1575, "0.000",
          &PanelWidgets::ReadCurrentLab},
         {"Frame3", 120, 1260, 1635, "恒压值(V)", "CVLab", 1515, "0", &PanelWidgets::CVLab},
@@ -265,8 +252,8 @@ PanelWidgets buildPanelWidgets(QWidget *window)
         {"Frame4", 2220, 2160, 1695, "过流值(A)", "OCPLab", 1575, "0.000", &PanelWidgets::OCPLab},
     };
     for (const Reading &r : readings) {
-        QGroupBox *box = frame(w.Frame2, r.frame, QString::fromUtf8(r.caption), r.l, r.t, r.width,
-                               795);
+        QGroupBox *box =
+            frame(w.Frame2, r.frame, QString::fromUtf8(r.caption), r.l, r.t, r.width, 795);
         w.*r.slot = reading(box, r.label, QString::fromUtf8(r.initial), r.labelWidth);
     }
 

@@ -43,8 +43,7 @@ QelvanMain::QelvanMain(SerialPort &port, MessagePrompter &prompter, const QStrin
     , m_w(buildPanelWidgets(this))
     , m_conversation(port, m_state, this)
     , m_log(new CommLog(m_w.TxtReceive, this))
-    , m_messageTimer(new QTimer(this))
-{
+    , m_messageTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("QelvanMain"));
     setWindowTitle(QStringLiteral("Qelvan电源监控-V3.5"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/supply.svg")));
@@ -63,8 +62,7 @@ QelvanMain::QelvanMain(SerialPort &port, MessagePrompter &prompter, const QStrin
 
 QelvanMain::~QelvanMain() = default;
 
-void QelvanMain::startUp(const QStringList &extraPorts, const PortLister &listPorts)
-{
+void QelvanMain::startUp(const QStringList &extraPorts, const PortLister &listPorts) {
     m_state.MsgDelayTime = 0;
     if (m_port.isOpen())
         m_port.close();
@@ -95,8 +93,7 @@ void QelvanMain::startUp(const QStringList &extraPorts, const PortLister &listPo
     m_state.RxMsgStr.clear();
 }
 
-void QelvanMain::wireControls()
-{
+void QelvanMain::wireControls() {
     connect(m_w.CboCom, &QComboBox::editTextChanged, this, &QelvanMain::choosePort);
     connect(m_w.CboCom, &QComboBox::activated, this, &QelvanMain::choosePort);
     connect(m_w.CmdSwitch, &QPushButton::clicked, this, &QelvanMain::togglePort);
@@ -134,14 +131,13 @@ void QelvanMain::wireControls()
     connect(m_w.EndCmd, &QPushButton::clicked, this, &QelvanMain::exitPanel);
     connect(m_w.CmdClearCounter, &QPushButton::clicked, this, &QelvanMain::clearCounters);
 
-    for (QWidget *w : {static_cast<QWidget *>(m_w.Veries), static_cast<QWidget *>(m_w.LabSeries),
-                       static_cast<QWidget *>(m_w.FrameVersion),
-                       static_cast<QWidget *>(m_w.LabVersion)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_w.Veries), static_cast<QWidget *>(m_w.LabSeries),
+          static_cast<QWidget *>(m_w.FrameVersion), static_cast<QWidget *>(m_w.LabVersion)})
         w->installEventFilter(this);
 }
 
-void QelvanMain::wireConversation()
-{
+void QelvanMain::wireConversation() {
     ReplyParser &parser = m_conversation.parser();
     connect(&parser, &ReplyParser::logReceived, m_log, &CommLog::LogReceived);
     connect(&parser, &ReplyParser::numericReplyDecoded, this,
@@ -177,27 +173,23 @@ void QelvanMain::wireConversation()
     });
 }
 
-void QelvanMain::selectOption(QRadioButton *button)
-{
+void QelvanMain::selectOption(QRadioButton *button) {
     if (!button->isChecked())
         button->setChecked(true);
 }
 
 // ---- message line -------------------------------------------------------------------
 
-void QelvanMain::ShowTransientMessage(const QString &text)
-{
+void QelvanMain::ShowTransientMessage(const QString &text) {
     m_w.msgLab->setText(text);
     m_state.MsgDelayTime = MessageTicks;
 }
 
-void QelvanMain::PortNotOpenMessage()
-{
+void QelvanMain::PortNotOpenMessage() {
     ShowTransientMessage(QStringLiteral("串口没有打开，请打开串口"));
 }
 
-void QelvanMain::MessageTick()
-{
+void QelvanMain::MessageTick() {
     if (m_state.MsgDelayTime <= 0)
         return;
     --m_state.MsgDelayTime;
@@ -207,21 +199,18 @@ void QelvanMain::MessageTick()
 
 // ---- port choice and connection -----------------------------------------------------
 
-void QelvanMain::choosePort()
-{
+void QelvanMain::choosePort() {
     const PortChoice choice = ChoosePort(m_w.CboCom->currentText());
     m_state.MyOpenPort = choice.number;
     m_state.MyOpenPortName = choice.deviceName;
 }
 
-QString QelvanMain::ListSettings::settingsText() const
-{
+QString QelvanMain::ListSettings::settingsText() const {
     return baud + QLatin1Char(',') + parity + QLatin1Char(',') + QString::number(dataBits) +
            QLatin1Char(',') + stopBits;
 }
 
-std::optional<QelvanMain::ListSettings> QelvanMain::readLists() const
-{
+std::optional<QelvanMain::ListSettings> QelvanMain::readLists() const {
     ListSettings lists;
     lists.baud = m_w.CboBaudrate->currentText();
     lists.parity = m_w.CboParitybit->currentText().left(1);
@@ -234,15 +223,13 @@ std::optional<QelvanMain::ListSettings> QelvanMain::readLists() const
     return lists;
 }
 
-QString QelvanMain::openStatusText(const ListSettings &lists) const
-{
+QString QelvanMain::openStatusText(const ListSettings &lists) const {
     return QStringLiteral("STATUS：") + m_w.CboCom->currentText() + QStringLiteral(" OPEND，") +
            lists.baud + QLatin1Char(',') + lists.parity + QLatin1Char(',') + lists.dataBitsText +
            QLatin1Char(',') + lists.stopBits;
 }
 
-void QelvanMain::togglePort()
-{
+void QelvanMain::togglePort() {
     if (m_port.isOpen()) {
         closePortAndReset();
     } else {
@@ -257,8 +244,7 @@ void QelvanMain::togglePort()
         m_w.msgLab->setText(QString());
 }
 
-void QelvanMain::openPortWithBuffers(const ListSettings &lists)
-{
+void QelvanMain::openPortWithBuffers(const ListSettings &lists) {
     if (m_port.isOpen())
         m_port.close();
     m_port.setPortName(m_state.MyOpenPortName);
@@ -275,8 +261,7 @@ void QelvanMain::openPortWithBuffers(const ListSettings &lists)
     }
 }
 
-void QelvanMain::reopenPort()
-{
+void QelvanMain::reopenPort() {
     if (m_port.isOpen())
         m_port.close();
     const std::optional<ListSettings> lists = readLists();
@@ -289,8 +274,7 @@ void QelvanMain::reopenPort()
     showPortState(open);
 }
 
-void QelvanMain::openPort(const ListSettings &lists)
-{
+void QelvanMain::openPort(const ListSettings &lists) {
     if (m_port.isOpen())
         m_port.close();
     m_port.setPortName(m_state.MyOpenPortName);
@@ -312,8 +296,7 @@ void QelvanMain::openPort(const ListSettings &lists)
     closePortAndReset();
 }
 
-void QelvanMain::closePortAndReset()
-{
+void QelvanMain::closePortAndReset() {
     if (m_port.isOpen())
         m_port.close();
     m_w.TxtStatus->setText(ClosedStatusText);
@@ -321,22 +304,19 @@ void QelvanMain::closePortAndReset()
     showPortState(false);
 }
 
-void QelvanMain::showPortState(bool open)
-{
+void QelvanMain::showPortState(bool open) {
     m_w.ImgSwitchOn->setVisible(open);
     m_w.ImgSwitchOff->setVisible(!open);
 }
 
-void QelvanMain::onConnectionLost()
-{
+void QelvanMain::onConnectionLost() {
     closePortAndReset();
     ShowTransientMessage(QStringLiteral("串口已断开，请检查连接"));
 }
 
 // ---- commands -----------------------------------------------------------------------
 
-bool QelvanMain::sendPlan(const CommandPlan &plan)
-{
+bool QelvanMain::sendPlan(const CommandPlan &plan) {
     if (!m_conversation.isOpen()) {
         PortNotOpenMessage();
         return false;
@@ -353,8 +333,7 @@ bool QelvanMain::sendPlan(const CommandPlan &plan)
     return true;
 }
 
-void QelvanMain::setpointClicked(Setpoint which)
-{
+void QelvanMain::setpointClicked(Setpoint which) {
     QLineEdit *const entries[] = {m_w.CVSetText, m_w.CCSetText, m_w.OVPSetText, m_w.OCPSetText};
     const SetpointRequest request =
         SetpointCommand(which, entries[static_cast<int>(which)]->text(), m_state);
@@ -368,8 +347,7 @@ void QelvanMain::setpointClicked(Setpoint which)
     sendPlan(plan);
 }
 
-void QelvanMain::SetTrackingMode(qint16 mode)
-{
+void QelvanMain::SetTrackingMode(qint16 mode) {
     sendPlan(trackingModeCommand(mode));
     m_state.PowerMode = mode;
     const bool enabled = channelsEnabled(mode);
@@ -377,37 +355,31 @@ void QelvanMain::SetTrackingMode(qint16 mode)
     m_w.Op2->setEnabled(enabled);
 }
 
-void QelvanMain::SetActiveChannel(int channel)
-{
+void QelvanMain::SetActiveChannel(int channel) {
     sendPlan(channelCommand(channel));
 }
 
-void QelvanMain::ToggleOutput()
-{
+void QelvanMain::ToggleOutput() {
     const OutputToggle toggle = Qelvan::ToggleOutput(m_w.OutPutButton->text());
     if (sendPlan(toggle.plan))
         m_w.OutPutButton->setText(toggle.caption);
 }
 
-void QelvanMain::ClearProtectionAlarm()
-{
+void QelvanMain::ClearProtectionAlarm() {
     sendPlan(clearAlarmCommand());
 }
 
-void QelvanMain::ReadVersion()
-{
+void QelvanMain::ReadVersion() {
     m_w.LabVersion->setText(QString());
     sendPlan(versionCommand());
 }
 
-void QelvanMain::ReadIdentity()
-{
+void QelvanMain::ReadIdentity() {
     m_w.LabSeries->setText(QString());
     sendPlan(identityCommand());
 }
 
-void QelvanMain::exitPanel()
-{
+void QelvanMain::exitPanel() {
     if (m_port.isOpen())
         m_port.close();
     if (m_conversation.isPolling())
@@ -417,8 +389,7 @@ void QelvanMain::exitPanel()
     emit exitRequested();
 }
 
-bool QelvanMain::eventFilter(QObject *watched, QEvent *event)
-{
+bool QelvanMain::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonDblClick) {
         if (watched == m_w.Veries)
@@ -431,7 +402,8 @@ bool QelvanMain::eventFilter(QObject *watched, QEvent *event)
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (m_skipLabelRelease)
             m_skipLabelRelease = false;
-        else if (mouse->button() == Qt::LeftButton && m_w.LabSeries->rect().contains(mouse->position().toPoint()))
+        else if (mouse->button() == Qt::LeftButton &&
+                 m_w.LabSeries->rect().contains(mouse->position().toPoint()))
             ReadIdentity();
     }
     return QWidget::eventFilter(watched, event);
@@ -439,8 +411,7 @@ bool QelvanMain::eventFilter(QObject *watched, QEvent *event)
 
 // ---- ratings ------------------------------------------------------------------------
 
-void QelvanMain::applyVoltageRating()
-{
+void QelvanMain::applyVoltageRating() {
     const RatingOutcome outcome = ApplyVoltageRating(m_w.PowerTypeCombVol->currentText(), m_state);
     if (!outcome.ok())
         return;
@@ -452,8 +423,7 @@ void QelvanMain::applyVoltageRating()
     m_w.OVPSetCmd->setEnabled(true);
 }
 
-void QelvanMain::applyCurrentRating()
-{
+void QelvanMain::applyCurrentRating() {
     const RatingOutcome outcome = ApplyCurrentRating(m_w.PowerTypeCombCur->currentText(), m_state);
     if (!outcome.ok())
         return;
@@ -467,8 +437,7 @@ void QelvanMain::applyCurrentRating()
 
 // ---- clock and counters -------------------------------------------------------------
 
-void QelvanMain::updateClock()
-{
+void QelvanMain::updateClock() {
     const QLocale locale;
     const QDateTime now = QDateTime::currentDateTime();
     m_w.LblNewDate->setText(locale.toString(now.date(), QLocale::ShortFormat));
@@ -479,18 +448,15 @@ void QelvanMain::updateClock()
     m_w.LblNowTime->setText(locale.toString(now.time(), timeFormat));
 }
 
-void QelvanMain::showRxCount(qint64 count)
-{
+void QelvanMain::showRxCount(qint64 count) {
     m_w.TxtRXCount->setText(QStringLiteral("RX:") + QString::number(count));
 }
 
-void QelvanMain::showTxCount(qint64 count)
-{
+void QelvanMain::showTxCount(qint64 count) {
     m_w.TxtTXCount->setText(QStringLiteral("TX:") + QString::number(count));
 }
 
-void QelvanMain::clearCounters()
-{
+void QelvanMain::clearCounters() {
     m_conversation.resetCounters();
     showTxCount(m_state.TxCount);
     showRxCount(m_state.RxCount);

@@ -18,26 +18,22 @@ namespace {
 const QString PortClosedMessage = QStringLiteral("串口没有打开，请打开串口");
 const QString OutOfRangeBox = QStringLiteral("notice|Qelvan电源|设定值超出合法范围");
 
-QLineEdit *entryBox(const PanelWidgets &w, int row)
-{
+QLineEdit *entryBox(const PanelWidgets &w, int row) {
     QLineEdit *const boxes[] = {w.CVSetText, w.CCSetText, w.OVPSetText, w.OCPSetText};
     return boxes[row];
 }
 
-QPushButton *setButton(const PanelWidgets &w, int row)
-{
+QPushButton *setButton(const PanelWidgets &w, int row) {
     QPushButton *const buttons[] = {w.VOLSetCmd, w.CURSetCmd, w.OVPSetCmd, w.OCPSetCmd};
     return buttons[row];
 }
 
-void typeInto(QLineEdit *box, const QString &text)
-{
+void typeInto(QLineEdit *box, const QString &text) {
     box->clear();
     QTest::keyClicks(box, text);
 }
 
-void doubleClick(QWidget *widget)
-{
+void doubleClick(QWidget *widget) {
     QTest::mouseDClick(widget, Qt::LeftButton);
 }
 
@@ -71,8 +67,7 @@ private slots:
     void supplyTextIsPlain();
 };
 
-void TestPanelCommands::ratingPickShowsLimits()
-{
+void TestPanelCommands::ratingPickShowsLimits() {
     PanelFixture panel;
     const PanelWidgets &w = panel.w();
     PanelFixture::pick(w.PowerTypeCombVol, QStringLiteral(" 5  V"));
@@ -90,8 +85,7 @@ void TestPanelCommands::ratingPickShowsLimits()
     QVERIFY(w.CURSetCmd->isEnabled() && w.OCPSetCmd->isEnabled());
 }
 
-void TestPanelCommands::ratingRecomputedOnModeReply()
-{
+void TestPanelCommands::ratingRecomputedOnModeReply() {
     PanelFixture panel;
     const PanelWidgets &w = panel.w();
     PanelFixture::pick(w.PowerTypeCombVol, QStringLiteral("30  V"));
@@ -112,8 +106,7 @@ void TestPanelCommands::ratingRecomputedOnModeReply()
     QCOMPARE(w.OCPSetText->text(), QStringLiteral("5.5"));
 }
 
-void TestPanelCommands::overflowingTypedRatingLeavesDisplay()
-{
+void TestPanelCommands::overflowingTypedRatingLeavesDisplay() {
     PanelFixture panel;
     const PanelWidgets &w = panel.w();
     PanelFixture::pick(w.PowerTypeCombVol, QStringLiteral("30  V"));
@@ -128,8 +121,7 @@ void TestPanelCommands::overflowingTypedRatingLeavesDisplay()
     QVERIFY(panel.window->isVisible());
 }
 
-void TestPanelCommands::setpointEntries_data()
-{
+void TestPanelCommands::setpointEntries_data() {
     // Ratings "30  V" and "5   A", independent: CV 0..31.5, CC 0..5.25, OVP 3..33, OCP 0.5..5.5.
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("typed");
@@ -164,8 +156,7 @@ void TestPanelCommands::setpointEntries_data()
     }
 }
 
-void TestPanelCommands::setpointEntries()
-{
+void TestPanelCommands::setpointEntries() {
     QFETCH(int, row);
     QFETCH(QString, typed);
     QFETCH(QString, sent);
@@ -187,8 +178,7 @@ void TestPanelCommands::setpointEntries()
     }
 }
 
-void TestPanelCommands::rangeCheckComesBeforePortCheck()
-{
+void TestPanelCommands::rangeCheckComesBeforePortCheck() {
     PanelFixture panel;
     PanelFixture::pick(panel.w().PowerTypeCombVol, QStringLiteral("30  V"));
     panel.state().myTimer = 12;
@@ -205,8 +195,7 @@ void TestPanelCommands::rangeCheckComesBeforePortCheck()
     QVERIFY(panel.port.writes.isEmpty());
 }
 
-void TestPanelCommands::setpointMovesPollCycle()
-{
+void TestPanelCommands::setpointMovesPollCycle() {
     PanelFixture panel;
     PanelFixture::pick(panel.w().PowerTypeCombVol, QStringLiteral("30  V"));
     panel.open();
@@ -214,12 +203,10 @@ void TestPanelCommands::setpointMovesPollCycle()
     panel.w().CVSetText->setText(QStringLiteral("12.5"));
     panel.w().VOLSetCmd->click();
     panel.window->conversation().PollTick();
-    QCOMPARE(panel.port.writes,
-             (QList<QByteArray>{"VOLTage:LEVel 12.5CR", "CURRent:LEVel?CR"}));
+    QCOMPARE(panel.port.writes, (QList<QByteArray>{"VOLTage:LEVel 12.5CR", "CURRent:LEVel?CR"}));
 }
 
-void TestPanelCommands::modeWithPortClosed()
-{
+void TestPanelCommands::modeWithPortClosed() {
     PanelFixture panel;
     panel.state().myTimer = 5;
     panel.w().PARcmd->click();
@@ -232,8 +219,7 @@ void TestPanelCommands::modeWithPortClosed()
     QCOMPARE(panel.state().myTimer, qint16(5));
 }
 
-void TestPanelCommands::modeWithPortOpen()
-{
+void TestPanelCommands::modeWithPortOpen() {
     PanelFixture panel;
     panel.w().PARcmd->click();
     panel.open();
@@ -247,8 +233,7 @@ void TestPanelCommands::modeWithPortOpen()
     QCOMPARE(panel.port.writes.last(), QByteArray("CURRent:LEVel?CR"));
 }
 
-void TestPanelCommands::parserSelectsMode()
-{
+void TestPanelCommands::parserSelectsMode() {
     PanelFixture panel;
     panel.open();
     panel.state().myTimer = TrackingMode;
@@ -267,8 +252,7 @@ void TestPanelCommands::parserSelectsMode()
     QCOMPARE(panel.port.writes.size(), 1);
 }
 
-void TestPanelCommands::parserSelectsChannel()
-{
+void TestPanelCommands::parserSelectsChannel() {
     PanelFixture panel;
     panel.open();
     panel.state().myTimer = ActiveChannel;
@@ -282,8 +266,7 @@ void TestPanelCommands::parserSelectsChannel()
     QVERIFY(panel.w().Op2->isChecked());
 }
 
-void TestPanelCommands::outputSwitch()
-{
+void TestPanelCommands::outputSwitch() {
     PanelFixture panel;
     panel.open();
     panel.w().OutPutButton->click();
@@ -301,8 +284,7 @@ void TestPanelCommands::outputSwitch()
     QCOMPARE(panel.w().OutPutButton->text(), QStringLiteral("关"));
 }
 
-void TestPanelCommands::outputSwitchPortClosed()
-{
+void TestPanelCommands::outputSwitchPortClosed() {
     PanelFixture panel;
     panel.state().myTimer = 4;
     panel.w().OutPutButton->click();
@@ -311,8 +293,7 @@ void TestPanelCommands::outputSwitchPortClosed()
     QCOMPARE(panel.state().myTimer, qint16(4));
 }
 
-void TestPanelCommands::alarmClearIsLogged()
-{
+void TestPanelCommands::alarmClearIsLogged() {
     PanelFixture panel;
     panel.open();
     panel.state().myTimer = 6;
@@ -322,8 +303,7 @@ void TestPanelCommands::alarmClearIsLogged()
     QCOMPARE(panel.state().myTimer, qint16(6));
 }
 
-void TestPanelCommands::reads()
-{
+void TestPanelCommands::reads() {
     PanelFixture panel;
     panel.w().LabVersion->setText(QStringLiteral("V1"));
     doubleClick(panel.w().FrameVersion);
@@ -358,8 +338,7 @@ void TestPanelCommands::reads()
     QCOMPARE(panel.port.writes, QList<QByteArray>{"*IDN?CR"});
 }
 
-void TestPanelCommands::pollTickLogsAndShows()
-{
+void TestPanelCommands::pollTickLogsAndShows() {
     PanelFixture panel;
     panel.open();
     panel.w().SeekCmd->click();
@@ -378,8 +357,7 @@ void TestPanelCommands::pollTickLogsAndShows()
     QCOMPARE(panel.w().SeekCmd->text(), QStringLiteral("开始巡检"));
 }
 
-void TestPanelCommands::countersCountAndReset()
-{
+void TestPanelCommands::countersCountAndReset() {
     PanelFixture panel;
     panel.open();
     panel.window->conversation().PollTick();
@@ -400,8 +378,7 @@ void TestPanelCommands::countersCountAndReset()
     QCOMPARE(panel.w().TxtRXCount->text(), QStringLiteral("RX:14"));
 }
 
-void TestPanelCommands::logLengthRule()
-{
+void TestPanelCommands::logLengthRule() {
     PanelFixture panel;
     panel.open();
     panel.w().TxtReceive->setPlainText(QString(4001, QLatin1Char('x')));
@@ -417,8 +394,7 @@ void TestPanelCommands::logLengthRule()
     QCOMPARE(panel.window->log().text(), QStringLiteral("noteTX>>:OUTPut:PROTection:CLEarCR\r\n"));
 }
 
-void TestPanelCommands::supplyTextIsPlain()
-{
+void TestPanelCommands::supplyTextIsPlain() {
     PanelFixture panel;
     panel.open();
     panel.state().myTimer = IdentityLine;

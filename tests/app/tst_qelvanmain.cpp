@@ -13,15 +13,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-
 using namespace Qelvan;
 
 namespace {
 
 using Panel = PanelFixture;
 
-QString textOf(QWidget *widget)
-{
+QString textOf(QWidget *widget) {
     if (auto *label = qobject_cast<QLabel *>(widget))
         return label->text();
     if (auto *button = qobject_cast<QAbstractButton *>(widget))
@@ -69,52 +67,83 @@ private slots:
     void exitClosesPort();
 };
 
-void TestQelvanMain::initialControls_data()
-{
+void TestQelvanMain::initialControls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     const QList<QPair<const char *, const char *>> rows = {
-        {"ClrAlarmAmd", "清除告警"},   {"OutPutButton", "开"},
-        {"Command1", "清除记录"},      {"EndCmd", "退出"},
-        {"Veries", "序列号"},          {"LabSeries", ""},
-        {"FrameVersion", "版本号"},    {"LabVersion", ""},
-        {"SERcmd", "串联"},            {"INDcmd", "独立"},
-        {"PARcmd", "并联"},            {"OP1", "I路"},
-        {"Op2", "II路"},               {"Label4", "串口"},
-        {"CboBaudrate", "9600"},       {"Label5", "波特率"},
-        {"CboParitybit", "NONE"},      {"Label6", "校验位"},
-        {"CboDatabit", "8"},           {"Label7", "数据位"},
-        {"CboStopbit", "1"},           {"Label8", "停止位"},
-        {"CmdSwitch", "打开串口"},     {"SeekCmd", "开始巡检"},
-        {"Label1", "电源型号:"},       {"Label2", "-"},
-        {"VOLSetLab", "电压设定(V):0 - 550"}, {"OVPSetLab", "过压设置(V):0 - 550"},
-        {"VOLSetCmd", "电压设定"},     {"CVSetText", "0"},
-        {"Label11", "V"},              {"OVPSetCmd", "过压设定"},
-        {"OVPSetText", "550"},         {"Label12", "V"},
-        {"CURSetLab", "恒流设定(A):0 - 5"}, {"OCPSetLab", "过流设定(A):0 - 5"},
-        {"CURSetCmd", "恒流设定"},     {"CCSetText", "0"},
-        {"Label13", "A"},              {"OCPSetCmd", "过流设定"},
-        {"OCPSetText", "0.102"},       {"Label14", "A"},
+        {"ClrAlarmAmd", "清除告警"},
+        {"OutPutButton", "开"},
+        {"Command1", "清除记录"},
+        {"EndCmd", "退出"},
+        {"Veries", "序列号"},
+        {"LabSeries", ""},
+        {"FrameVersion", "版本号"},
+        {"LabVersion", ""},
+        {"SERcmd", "串联"},
+        {"INDcmd", "独立"},
+        {"PARcmd", "并联"},
+        {"OP1", "I路"},
+        {"Op2", "II路"},
+        {"Label4", "串口"},
+        {"CboBaudrate", "9600"},
+        {"Label5", "波特率"},
+        {"CboParitybit", "NONE"},
+        {"Label6", "校验位"},
+        {"CboDatabit", "8"},
+        {"Label7", "数据位"},
+        {"CboStopbit", "1"},
+        {"Label8", "停止位"},
+        {"CmdSwitch", "打开串口"},
+        {"SeekCmd", "开始巡检"},
+        {"Label1", "电源型号:"},
+        {"Label2", "-"},
+        {"VOLSetLab", "电压设定(V):0 - 550"},
+        {"OVPSetLab", "过压设置(V):0 - 550"},
+        {"VOLSetCmd", "电压设定"},
+        {"CVSetText", "0"},
+        {"Label11", "V"},
+        {"OVPSetCmd", "过压设定"},
+        {"OVPSetText", "550"},
+        {"Label12", "V"},
+        {"CURSetLab", "恒流设定(A):0 - 5"},
+        {"OCPSetLab", "过流设定(A):0 - 5"},
+        {"CURSetCmd", "恒流设定"},
+        {"CCSetText", "0"},
+        {"Label13", "A"},
+        {"OCPSetCmd", "过流设定"},
+        {"OCPSetText", "0.102"},
+        {"Label14", "A"},
         {"Frame2", "读取的电流电压及过流过压值"},
-        {"Frame6", "当前电压(V)"},     {"ReadVolLab", "0"},
-        {"Frame7", "当前电流(A)"},     {"ReadCurrentLab", "0.000"},
-        {"Frame3", "恒压值(V)"},       {"CVLab", "0"},
-        {"Frame5", "恒流值(A)"},       {"CCLab", "0.000"},
-        {"OVP", "过压值(V)"},          {"OVPLab", "0"},
-        {"Frame4", "过流值(A)"},       {"OCPLab", "0.000"},
-        {"TxtReceive", ""},            {"msgLab", ""},
-        {"TxtStatus", ""},             {"TxtRXCount", "RX:0"},
-        {"TxtTXCount", "TX:0"},        {"CmdClearCounter", "计数清零"},
-        {"LblNewDate", "显示日前"},    {"LblNowTime", "当前时间"},
-        {"Frame1", ""},                {"Frame8", ""},
-        {"Frame9", ""},                {"FrameIII", ""},
+        {"Frame6", "当前电压(V)"},
+        {"ReadVolLab", "0"},
+        {"Frame7", "当前电流(A)"},
+        {"ReadCurrentLab", "0.000"},
+        {"Frame3", "恒压值(V)"},
+        {"CVLab", "0"},
+        {"Frame5", "恒流值(A)"},
+        {"CCLab", "0.000"},
+        {"OVP", "过压值(V)"},
+        {"OVPLab", "0"},
+        {"Frame4", "过流值(A)"},
+        {"OCPLab", "0.000"},
+        {"TxtReceive", ""},
+        {"msgLab", ""},
+        {"TxtStatus", ""},
+        {"TxtRXCount", "RX:0"},
+        {"TxtTXCount", "TX:0"},
+        {"CmdClearCounter", "计数清零"},
+        {"LblNewDate", "显示日前"},
+        {"LblNowTime", "当前时间"},
+        {"Frame1", ""},
+        {"Frame8", ""},
+        {"Frame9", ""},
+        {"FrameIII", ""},
     };
     for (const auto &row : rows)
         QTest::newRow(row.first) << QString::fromLatin1(row.first) << QString::fromUtf8(row.second);
 }
 
-void TestQelvanMain::initialControls()
-{
+void TestQelvanMain::initialControls() {
     QFETCH(QString, name);
     QFETCH(QString, text);
     Panel panel;
@@ -123,8 +152,7 @@ void TestQelvanMain::initialControls()
     QCOMPARE(textOf(widget), text);
 }
 
-void TestQelvanMain::startUpState()
-{
+void TestQelvanMain::startUpState() {
     Panel panel({QStringLiteral("/dev/pts/99")});
     const PanelWidgets &w = panel.w();
     QCOMPARE(panel.window->windowTitle(), QStringLiteral("Qelvan电源监控-V3.5"));
@@ -165,8 +193,7 @@ void TestQelvanMain::startUpState()
     QVERIFY(!panel.port.isOpen());
 }
 
-void TestQelvanMain::everyControlInsideWindow()
-{
+void TestQelvanMain::everyControlInsideWindow() {
     Panel panel;
     QCOMPARE(panel.window->size(), QSize(628, 604));
     QVERIFY(panel.window->minimumSize() == panel.window->maximumSize());
@@ -181,23 +208,27 @@ void TestQelvanMain::everyControlInsideWindow()
     }
 }
 
-void TestQelvanMain::toggleOpens_data()
-{
+void TestQelvanMain::toggleOpens_data() {
     QTest::addColumn<QString>("parity");
     QTest::addColumn<QString>("stopBits");
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("status");
-    QTest::newRow("startValues") << "NONE" << "1" << "9600,N,8,1" << OpenStatus;
-    QTest::newRow("parityEnev") << "ENEV" << "1" << "9600,E,8,1"
-                                << QStringLiteral("STATUS：COM3 OPEND，9600,E,8,1");
-    QTest::newRow("paritySpace") << "SPACE" << "2" << "9600,S,8,2"
+    QTest::newRow("startValues") << "NONE"
+                                 << "1"
+                                 << "9600,N,8,1" << OpenStatus;
+    QTest::newRow("parityEnev") << "ENEV"
+                                << "1"
+                                << "9600,E,8,1" << QStringLiteral("STATUS：COM3 OPEND，9600,E,8,1");
+    QTest::newRow("paritySpace") << "SPACE"
+                                 << "2"
+                                 << "9600,S,8,2"
                                  << QStringLiteral("STATUS：COM3 OPEND，9600,S,8,2");
-    QTest::newRow("parityMark") << "MARK" << "1" << "9600,M,8,1"
-                                << QStringLiteral("STATUS：COM3 OPEND，9600,M,8,1");
+    QTest::newRow("parityMark") << "MARK"
+                                << "1"
+                                << "9600,M,8,1" << QStringLiteral("STATUS：COM3 OPEND，9600,M,8,1");
 }
 
-void TestQelvanMain::toggleOpens()
-{
+void TestQelvanMain::toggleOpens() {
     QFETCH(QString, parity);
     QFETCH(QString, stopBits);
     QFETCH(QString, settings);
@@ -212,8 +243,15 @@ void TestQelvanMain::toggleOpens()
 
     // Opened with buffers, closed, and opened again with port and settings alone.
     const QStringList expected = {
-        "name COM3", "settings " + settings, "buffers 1024 1024", "clear", "open", "close",
-        "name COM3", "settings " + settings, "open",
+        "name COM3",
+        "settings " + settings,
+        "buffers 1024 1024",
+        "clear",
+        "open",
+        "close",
+        "name COM3",
+        "settings " + settings,
+        "open",
     };
     QCOMPARE(panel.port.calls, expected);
     QVERIFY(panel.port.isOpen());
@@ -226,22 +264,34 @@ void TestQelvanMain::toggleOpens()
     QVERIFY(panel.prompter.boxes.isEmpty());
 }
 
-void TestQelvanMain::toggleFails_data()
-{
+void TestQelvanMain::toggleFails_data() {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("baud");
     QTest::addColumn<QString>("parity");
-    QTest::newRow("absentPort") << "COM4" << "9600" << "NONE";
-    QTest::newRow("noPortChosen") << "" << "9600" << "NONE";
-    QTest::newRow("lowerCaseCom") << "com3" << "9600" << "NONE";
-    QTest::newRow("portNumberTooLarge") << "COM999" << "9600" << "NONE";
-    QTest::newRow("baudNotDigits") << "COM3" << "abc" << "NONE";
-    QTest::newRow("emptyParity") << "COM3" << "9600" << "";
-    QTest::newRow("unknownParity") << "COM3" << "9600" << "XYZ";
+    QTest::newRow("absentPort") << "COM4"
+                                << "9600"
+                                << "NONE";
+    QTest::newRow("noPortChosen") << ""
+                                  << "9600"
+                                  << "NONE";
+    QTest::newRow("lowerCaseCom") << "com3"
+                                  << "9600"
+                                  << "NONE";
+    QTest::newRow("portNumberTooLarge") << "COM999"
+                                        << "9600"
+                                        << "NONE";
+    QTest::newRow("baudNotDigits") << "COM3"
+                                   << "abc"
+                                   << "NONE";
+    QTest::newRow("emptyParity") << "COM3"
+                                 << "9600"
+                                 << "";
+    QTest::newRow("unknownParity") << "COM3"
+                                   << "9600"
+                                   << "XYZ";
 }
 
-void TestQelvanMain::toggleFails()
-{
+void TestQelvanMain::toggleFails() {
     QFETCH(QString, port);
     QFETCH(QString, baud);
     QFETCH(QString, parity);
@@ -257,7 +307,8 @@ void TestQelvanMain::toggleFails()
     QVERIFY(!panel.port.isOpen());
     // The message line first, then the box.
     QCOMPARE(messageDuringBox, QStringLiteral("没有发现此串口或被占用"));
-    QCOMPARE(panel.prompter.boxes, QStringList{QStringLiteral("warning|QELVAN电源|没有成功，请重试")});
+    QCOMPARE(panel.prompter.boxes,
+             QStringList{QStringLiteral("warning|QELVAN电源|没有成功，请重试")});
     QCOMPARE(panel.w().msgLab->text(), QStringLiteral("没有发现此串口或被占用"));
     QCOMPARE(panel.w().TxtStatus->text(), ClosedStatus);
     QCOMPARE(panel.w().CmdSwitch->text(), QStringLiteral("打开串口"));
@@ -265,17 +316,18 @@ void TestQelvanMain::toggleFails()
     QVERIFY(!panel.w().ImgSwitchOn->isVisible());
 }
 
-void TestQelvanMain::toggleIgnoresBadNumberLists_data()
-{
+void TestQelvanMain::toggleIgnoresBadNumberLists_data() {
     QTest::addColumn<QString>("dataBits");
     QTest::addColumn<QString>("stopBits");
-    QTest::newRow("dataBitsLetter") << "x" << "1";
-    QTest::newRow("dataBitsEmpty") << "" << "1";
-    QTest::newRow("stopBitsLetter") << "8" << "one";
+    QTest::newRow("dataBitsLetter") << "x"
+                                    << "1";
+    QTest::newRow("dataBitsEmpty") << ""
+                                   << "1";
+    QTest::newRow("stopBitsLetter") << "8"
+                                    << "one";
 }
 
-void TestQelvanMain::toggleIgnoresBadNumberLists()
-{
+void TestQelvanMain::toggleIgnoresBadNumberLists() {
     QFETCH(QString, dataBits);
     QFETCH(QString, stopBits);
     Panel panel;
@@ -291,8 +343,7 @@ void TestQelvanMain::toggleIgnoresBadNumberLists()
     QCOMPARE(panel.w().CmdSwitch->text(), QStringLiteral("打开串口"));
 }
 
-void TestQelvanMain::toggleClosesOpenPort()
-{
+void TestQelvanMain::toggleClosesOpenPort() {
     Panel panel;
     panel.choosePort(QStringLiteral("COM3"));
     panel.clickToggle();
@@ -307,8 +358,7 @@ void TestQelvanMain::toggleClosesOpenPort()
     QCOMPARE(panel.w().msgLab->text(), QStringLiteral("保留"));
 }
 
-void TestQelvanMain::openStartsWithEmptyReceiveBuffer()
-{
+void TestQelvanMain::openStartsWithEmptyReceiveBuffer() {
     Panel panel;
     panel.window->state().RxMsgStr = QStringLiteral("+1.0000");
     panel.choosePort(QStringLiteral("COM3"));
@@ -316,8 +366,7 @@ void TestQelvanMain::openStartsWithEmptyReceiveBuffer()
     QCOMPARE(panel.window->state().RxMsgStr, QString());
 }
 
-void TestQelvanMain::settingsChosenWhileOpenApplyAtNextOpen()
-{
+void TestQelvanMain::settingsChosenWhileOpenApplyAtNextOpen() {
     Panel panel;
     panel.choosePort(QStringLiteral("COM3"));
     panel.clickToggle();
@@ -330,8 +379,7 @@ void TestQelvanMain::settingsChosenWhileOpenApplyAtNextOpen()
     QCOMPARE(panel.w().TxtStatus->text(), QStringLiteral("STATUS：COM3 OPEND，19200,N,8,1"));
 }
 
-void TestQelvanMain::portChoice_data()
-{
+void TestQelvanMain::portChoice_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("device");
@@ -344,8 +392,7 @@ void TestQelvanMain::portChoice_data()
     QTest::newRow("ptyPath") << "/dev/pts/7" << 0 << "/dev/pts/7";
 }
 
-void TestQelvanMain::portChoice()
-{
+void TestQelvanMain::portChoice() {
     QFETCH(QString, text);
     QFETCH(int, number);
     QFETCH(QString, device);
@@ -356,8 +403,7 @@ void TestQelvanMain::portChoice()
     QCOMPARE(panel.window->state().MyOpenPortName, device);
 }
 
-void TestQelvanMain::messageCountdown()
-{
+void TestQelvanMain::messageCountdown() {
     Panel panel;
     QLabel *msg = panel.w().msgLab;
     panel.window->PortNotOpenMessage();
@@ -381,8 +427,7 @@ void TestQelvanMain::messageCountdown()
     QCOMPARE(panel.window->findChild<QTimer *>(QStringLiteral("TmrAutoSend"))->interval(), 2000);
 }
 
-void TestQelvanMain::lostConnection()
-{
+void TestQelvanMain::lostConnection() {
     Panel panel;
     panel.choosePort(QStringLiteral("COM3"));
     panel.clickToggle();
@@ -403,8 +448,7 @@ void TestQelvanMain::lostConnection()
                 panel.port.calls.lastIndexOf(QStringLiteral("lost")));
 }
 
-void TestQelvanMain::exitClosesPort()
-{
+void TestQelvanMain::exitClosesPort() {
     Panel panel;
     panel.choosePort(QStringLiteral("COM3"));
     panel.clickToggle();

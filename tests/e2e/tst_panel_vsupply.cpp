@@ -32,8 +32,7 @@ struct SupplyPanel {
     RecordingPrompter prompter;
     std::unique_ptr<QelvanMain> window;
 
-    explicit SupplyPanel(QStringList options)
-    {
+    explicit SupplyPanel(QStringList options) {
         options << QStringLiteral("--load") << QStringLiteral("10") << QStringLiteral("--trace")
                 << tracePath();
         supply = std::make_unique<VirtualSupply>(options);
@@ -44,8 +43,7 @@ struct SupplyPanel {
     QString tracePath() const { return dir.filePath(QStringLiteral("trace.txt")); }
     const PanelWidgets &w() const { return window->widgets(); }
     // The commands the supply received, in order.
-    QStringList received() const
-    {
+    QStringList received() const {
         QFile file(tracePath());
         QStringList commands;
         if (!file.open(QIODevice::ReadOnly))
@@ -60,26 +58,22 @@ struct SupplyPanel {
         }
         return commands;
     }
-    bool open()
-    {
+    bool open() {
         w().CboCom->setEditText(supply->path());
         w().CmdSwitch->click();
         return port.isOpen();
     }
-    static void pick(QComboBox *list, const QString &entry)
-    {
+    static void pick(QComboBox *list, const QString &entry) {
         const int index = list->findText(entry);
         list->setCurrentIndex(index);
         emit list->activated(index);
     }
-    void set(QLineEdit *box, QPushButton *button, const QString &value)
-    {
+    void set(QLineEdit *box, QPushButton *button, const QString &value) {
         box->setText(value);
         button->click();
     }
     // Polls until `ticks` queries have gone out and the last reply has been shown.
-    bool poll(int queries, std::chrono::milliseconds interval)
-    {
+    bool poll(int queries, std::chrono::milliseconds interval) {
         QSignalSpy sent(&window->conversation(), &Conversation::querySent);
         window->conversation().setPollInterval(interval);
         w().SeekCmd->click();
@@ -103,16 +97,14 @@ private slots:
     void modeReportRecomputesLimits();
 };
 
-void TestPanelVsupply::fullCycles_data()
-{
+void TestPanelVsupply::fullCycles_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("intervalMs");
     QTest::newRow("oneByteChunks") << QStringList{"--chunk", "1"} << 200;
     QTest::newRow("slowReplies") << QStringList{"--delay", "200"} << 350;
 }
 
-void TestPanelVsupply::fullCycles()
-{
+void TestPanelVsupply::fullCycles() {
     QFETCH(QStringList, options);
     QFETCH(int, intervalMs);
     SupplyPanel panel(options);
@@ -135,9 +127,9 @@ void TestPanelVsupply::fullCycles()
     QVERIFY(panel.poll(3 * 9, std::chrono::milliseconds(intervalMs)));
 
     // 10 ohms, 12.5 V and 1.2 A: the supply limits at 1.2 A, so 12 V.
-    const QMap<qint16, QString> expected = {
-        {MeasuredVoltage, "12"}, {MeasuredCurrent, "1.2"}, {VoltageSetpoint, "12.5"},
-        {CurrentSetpoint, "1.2"}, {OverVoltageLevel, "20"}, {OverCurrentLevel, "3"}};
+    const QMap<qint16, QString> expected = {{MeasuredVoltage, "12"},   {MeasuredCurrent, "1.2"},
+                                            {VoltageSetpoint, "12.5"}, {CurrentSetpoint, "1.2"},
+                                            {OverVoltageLevel, "20"},  {OverCurrentLevel, "3"}};
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         QCOMPARE(shown.value(it.key()).size(), 3);
         for (const QString &text : shown.value(it.key()))
@@ -157,19 +149,23 @@ void TestPanelVsupply::fullCycles()
     QStringList wire = {"VOLTage:LEVel 12.5CR", "CURRent:LEVel 1.2CR",
                         "VOLTage:PROTection:LEVel 20CR", "CURRent:PROTection:LEVel 3CR",
                         "OUTP 1CR"};
-    const QStringList cycle = {"MEASure:SCALar:VOLTage:DC?CR", "MEASure:SCALar:CURRent:DC?CR",
-                               "VOLTage:LEVel?CR",             "CURRent:LEVel?CR",
-                               "VOLTage:PROTection:LEVel?CR",  "CURRent:PROTection:LEVel?CR",
-                               "OUTPut:STATe?CR",              "SOUR:MODE?CR",
+    const QStringList cycle = {"MEASure:SCALar:VOLTage:DC?CR",
+                               "MEASure:SCALar:CURRent:DC?CR",
+                               "VOLTage:LEVel?CR",
+                               "CURRent:LEVel?CR",
+                               "VOLTage:PROTection:LEVel?CR",
+                               "CURRent:PROTection:LEVel?CR",
+                               "OUTPut:STATe?CR",
+                               "SOUR:MODE?CR",
                                "APPL?CR"};
     for (int n = 0; n < 3; ++n)
         wire << cycle;
     QTRY_COMPARE(panel.received(), wire);
-    QCOMPARE(panel.w().TxtTXCount->text(), QStringLiteral("TX:%1").arg(wire.join(QString()).size()));
+    QCOMPARE(panel.w().TxtTXCount->text(),
+             QStringLiteral("TX:%1").arg(wire.join(QString()).size()));
 }
 
-void TestPanelVsupply::modeReportRecomputesLimits()
-{
+void TestPanelVsupply::modeReportRecomputesLimits() {
     SupplyPanel panel({});
     QVERIFY(panel.open());
     const PanelWidgets &w = panel.w();

@@ -26,16 +26,14 @@ namespace {
 // A pseudo-terminal of the test's own; the window opens its slave side.
 class Pty {
 public:
-    Pty()
-    {
+    Pty() {
         m_master = posix_openpt(O_RDWR | O_NOCTTY);
         if (m_master >= 0 && grantpt(m_master) == 0 && unlockpt(m_master) == 0)
             m_path = QString::fromLocal8Bit(ptsname(m_master));
     }
     ~Pty() { closeMaster(); }
     QString path() const { return m_path; }
-    void closeMaster()
-    {
+    void closeMaster() {
         if (m_master >= 0)
             ::close(m_master);
         m_master = -1;
@@ -51,15 +49,13 @@ struct RealPanel {
     RecordingPrompter prompter;
     std::unique_ptr<QelvanMain> window;
 
-    RealPanel()
-    {
+    RealPanel() {
         window = std::make_unique<QelvanMain>(port, prompter, QStringList(),
                                               [] { return QStringList(); });
         window->show();
     }
     const PanelWidgets &w() const { return window->widgets(); }
-    void open(const QString &portText)
-    {
+    void open(const QString &portText) {
         w().CboCom->setEditText(portText);
         w().CmdSwitch->click();
     }
@@ -84,8 +80,7 @@ private slots:
     void supplyHangsUp();
 };
 
-void TestWindowPty::opensPseudoTerminal()
-{
+void TestWindowPty::opensPseudoTerminal() {
     Pty pty;
     QVERIFY(!pty.path().isEmpty());
     RealPanel panel;
@@ -101,8 +96,7 @@ void TestWindowPty::opensPseudoTerminal()
     QCOMPARE(panel.w().TxtStatus->text(), ClosedStatus);
 }
 
-void TestWindowPty::badPortTexts_data()
-{
+void TestWindowPty::badPortTexts_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("com12") << "COM12";
     QTest::newRow("comBlank7") << "COM 7";
@@ -116,8 +110,7 @@ void TestWindowPty::badPortTexts_data()
     QTest::newRow("directory") << "/tmp";
 }
 
-void TestWindowPty::badPortTexts()
-{
+void TestWindowPty::badPortTexts() {
     QFETCH(QString, text);
     QTemporaryFile file;
     if (text == QLatin1String("<file>")) {
@@ -140,18 +133,22 @@ void TestWindowPty::badPortTexts()
     QVERIFY(panel.prompter.boxes.isEmpty());
 }
 
-void TestWindowPty::badLineTexts_data()
-{
+void TestWindowPty::badLineTexts_data() {
     QTest::addColumn<QString>("baud");
     QTest::addColumn<QString>("parity");
     QTest::addColumn<QString>("stopBits");
-    QTest::newRow("baudLetters") << "abc" << "NONE" << "1";
-    QTest::newRow("emptyParity") << "9600" << "" << "1";
-    QTest::newRow("oneAndAHalfStopBits") << "9600" << "NONE" << "1.5";
+    QTest::newRow("baudLetters") << "abc"
+                                 << "NONE"
+                                 << "1";
+    QTest::newRow("emptyParity") << "9600"
+                                 << ""
+                                 << "1";
+    QTest::newRow("oneAndAHalfStopBits") << "9600"
+                                         << "NONE"
+                                         << "1.5";
 }
 
-void TestWindowPty::badLineTexts()
-{
+void TestWindowPty::badLineTexts() {
     QFETCH(QString, baud);
     QFETCH(QString, parity);
     QFETCH(QString, stopBits);
@@ -167,8 +164,7 @@ void TestWindowPty::badLineTexts()
     QCOMPARE(panel.w().TxtStatus->text(), ClosedStatus);
 }
 
-void TestWindowPty::dataBitsNotANumberDoesNothing()
-{
+void TestWindowPty::dataBitsNotANumberDoesNothing() {
     Pty pty;
     RealPanel panel;
     panel.w().CboDatabit->setEditText(QStringLiteral("x"));
@@ -179,8 +175,7 @@ void TestWindowPty::dataBitsNotANumberDoesNothing()
     QCOMPARE(panel.w().TxtStatus->text(), QString());
 }
 
-void TestWindowPty::supplyHangsUp()
-{
+void TestWindowPty::supplyHangsUp() {
     VirtualSupply supply({QStringLiteral("--hangup-after"), QStringLiteral("2")});
     QVERIFY(!supply.path().isEmpty());
     RealPanel panel;

@@ -4,14 +4,12 @@
 
 namespace Qelvan {
 
-void FakeSerialPort::setPortName(const QString &name)
-{
+void FakeSerialPort::setPortName(const QString &name) {
     calls << QStringLiteral("name ") + name;
     m_name = name;
 }
 
-PortError FakeSerialPort::setSettings(const QString &settings)
-{
+PortError FakeSerialPort::setSettings(const QString &settings) {
     calls << QStringLiteral("settings ") + settings;
     if (checkSettings && !parseLineSettings(settings).ok())
         return PortError::BadSettings;
@@ -19,13 +17,11 @@ PortError FakeSerialPort::setSettings(const QString &settings)
     return PortError::None;
 }
 
-void FakeSerialPort::setBufferSizes(int inSize, int outSize)
-{
+void FakeSerialPort::setBufferSizes(int inSize, int outSize) {
     calls << QStringLiteral("buffers %1 %2").arg(inSize).arg(outSize);
 }
 
-PortError FakeSerialPort::open()
-{
+PortError FakeSerialPort::open() {
     PortError result = failOpensWith;
     if (result == PortError::None && m_name.isEmpty())
         result = PortError::NotFound;
@@ -41,20 +37,17 @@ PortError FakeSerialPort::open()
     return PortError::None;
 }
 
-void FakeSerialPort::close()
-{
+void FakeSerialPort::close() {
     calls << QStringLiteral("close");
     m_open = false;
 }
 
-void FakeSerialPort::clearBuffers()
-{
+void FakeSerialPort::clearBuffers() {
     calls << QStringLiteral("clear");
     m_pending.clear();
 }
 
-PortError FakeSerialPort::write(const QByteArray &bytes)
-{
+PortError FakeSerialPort::write(const QByteArray &bytes) {
     if (!m_open)
         return PortError::NotOpen;
     calls << QStringLiteral("write ") + QString::fromLatin1(bytes);
@@ -62,21 +55,18 @@ PortError FakeSerialPort::write(const QByteArray &bytes)
     return PortError::None;
 }
 
-QByteArray FakeSerialPort::readAll()
-{
+QByteArray FakeSerialPort::readAll() {
     QByteArray out;
     out.swap(m_pending);
     return out;
 }
 
-void FakeSerialPort::inject(const QByteArray &bytes)
-{
+void FakeSerialPort::inject(const QByteArray &bytes) {
     m_pending += bytes;
     emit received();
 }
 
-void FakeSerialPort::loseDevice()
-{
+void FakeSerialPort::loseDevice() {
     if (!m_open)
         return;
     m_open = false;

@@ -17,10 +17,9 @@ struct PanelFixture {
     RecordingPrompter prompter;
     std::unique_ptr<QelvanMain> window;
 
-    explicit PanelFixture(const QStringList &extraPorts = {QStringLiteral("COM3")})
-    {
-        window = std::make_unique<QelvanMain>(port, prompter, extraPorts,
-                                              [] { return QStringList(); });
+    explicit PanelFixture(const QStringList &extraPorts = {QStringLiteral("COM3")}) {
+        window =
+            std::make_unique<QelvanMain>(port, prompter, extraPorts, [] { return QStringList(); });
         window->show();
     }
     const PanelWidgets &w() const { return window->widgets(); }
@@ -28,16 +27,14 @@ struct PanelFixture {
     void choosePort(const QString &text) { w().CboCom->setEditText(text); }
     void clickToggle() { w().CmdSwitch->click(); }
     // Opens COM3 and forgets the calls that took.
-    void open()
-    {
+    void open() {
         choosePort(QStringLiteral("COM3"));
         clickToggle();
         port.calls.clear();
         port.writes.clear();
     }
     // Picks a rating entry as the operator does.
-    static void pick(QComboBox *list, const QString &entry)
-    {
+    static void pick(QComboBox *list, const QString &entry) {
         const int index = list->findText(entry);
         list->setCurrentIndex(index);
         emit list->activated(index);
