@@ -1,6 +1,7 @@
 // The real window over the real serial layer: opening a pseudo-terminal, port and line
 // texts of every kind, and a supply that hangs up.
 #include "deviceserialport.h"
+#include "pty.h"
 #include "qelvanmain.h"
 #include "recordingprompter.h"
 #include "virtualsupply.h"
@@ -13,36 +14,11 @@
 #include <QTemporaryFile>
 #include <QTest>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <memory>
 
 using namespace Qelvan;
 
 namespace {
-
-// A pseudo-terminal of the test's own; the window opens its slave side.
-class Pty {
-public:
-    Pty() {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master >= 0 && grantpt(m_master) == 0 && unlockpt(m_master) == 0)
-            m_path = QString::fromLocal8Bit(ptsname(m_master));
-    }
-    ~Pty() { closeMaster(); }
-    QString path() const { return m_path; }
-    void closeMaster() {
-        if (m_master >= 0)
-            ::close(m_master);
-        m_master = -1;
-    }
-
-private:
-    int m_master = -1;
-    QString m_path;
-};
 
 struct RealPanel {
     DeviceSerialPort port;
@@ -82,12 +58,12 @@ private slots:
 
 void TestWindowPty::opensPseudoTerminal() {
     Pty pty;
-    QVERIFY(!pty.path().isEmpty());
+    QVERIFY(!pty.slavePath().isEmpty());
     RealPanel panel;
-    panel.open(QStringLiteral("  ") + pty.path() + QStringLiteral(" "));
+    panel.open(QStringLiteral("  ") + pty.slavePath() + QStringLiteral(" "));
     QVERIFY(panel.port.isOpen());
     QCOMPARE(panel.w().TxtStatus->text(),
-             QStringLiteral("STATUS：  ") + pty.path() + QStringLiteral("  OPEND，9600,N,8,1"));
+             QStringLiteral("STATUS：  ") + pty.slavePath() + QStringLiteral("  OPEND，9600,N,8,1"));
     QCOMPARE(panel.w().CmdSwitch->text(), QStringLiteral("关闭串口"));
     QVERIFY(panel.w().ImgSwitchOn->isVisible());
     QVERIFY(panel.prompter.boxes.isEmpty());
@@ -128,7 +104,7 @@ void TestWindowPty::badPortTexts() {
     // The window stays usable: a real port opens afterwards.
     Pty pty;
     panel.prompter.boxes.clear();
-    panel.open(pty.path());
+    panel.open(pty.slavePath());
     QVERIFY(panel.port.isOpen());
     QVERIFY(panel.prompter.boxes.isEmpty());
 }
@@ -157,7 +133,7 @@ void TestWindowPty::badLineTexts() {
     panel.w().CboBaudrate->setEditText(baud);
     panel.w().CboParitybit->setEditText(parity);
     panel.w().CboStopbit->setEditText(stopBits);
-    panel.open(pty.path());
+    panel.open(pty.slavePath());
     QVERIFY(!panel.port.isOpen());
     QCOMPARE(panel.w().msgLab->text(), NotFoundMessage);
     QCOMPARE(panel.prompter.boxes, QStringList{RetryBox});
@@ -168,7 +144,7 @@ void TestWindowPty::dataBitsNotANumberDoesNothing() {
     Pty pty;
     RealPanel panel;
     panel.w().CboDatabit->setEditText(QStringLiteral("x"));
-    panel.open(pty.path());
+    panel.open(pty.slavePath());
     QVERIFY(!panel.port.isOpen());
     QVERIFY(panel.prompter.boxes.isEmpty());
     QCOMPARE(panel.w().msgLab->text(), QString());
