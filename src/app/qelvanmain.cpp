@@ -398,7 +398,10 @@ bool QelvanMain::eventFilter(QObject *watched, QEvent *event) {
             ReadVersion();
         // The release that ends a double click is not a click of its own.
         m_skipLabelRelease = watched == m_w.LabSeries;
-    } else if (type == QEvent::MouseButtonRelease && watched == m_w.LabSeries) {
+        // A label's double click is its own: it must not reach the frame around it too.
+        return true;
+    }
+    if (type == QEvent::MouseButtonRelease && watched == m_w.LabSeries) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (m_skipLabelRelease)
             m_skipLabelRelease = false;

@@ -33,8 +33,12 @@ void typeInto(QLineEdit *box, const QString &text) {
     QTest::keyClicks(box, text);
 }
 
+// As a mouse does it: press, release, the second press as a double click, release.
 void doubleClick(QWidget *widget) {
+    QTest::mousePress(widget, Qt::LeftButton);
+    QTest::mouseRelease(widget, Qt::LeftButton);
     QTest::mouseDClick(widget, Qt::LeftButton);
+    QTest::mouseRelease(widget, Qt::LeftButton);
 }
 
 } // namespace
@@ -332,10 +336,17 @@ void TestPanelCommands::reads() {
     panel.port.inject("V1.02\r\n");
     QCOMPARE(panel.w().LabVersion->text(), QStringLiteral("V1.02"));
 
-    // A double click on the identity frame reads once.
-    panel.port.writes.clear();
-    doubleClick(panel.w().Veries);
-    QCOMPARE(panel.port.writes, QList<QByteArray>{"*IDN?CR"});
+    // A double click reads once, on a frame or on the label inside it.
+    const QList<QPair<QWidget *, QByteArray>> doubleClicks = {
+        {panel.w().Veries, "*IDN?CR"},
+        {panel.w().LabSeries, "*IDN?CR"},
+        {panel.w().FrameVersion, "SYST:VERS?CR"},
+        {panel.w().LabVersion, "SYST:VERS?CR"}};
+    for (const auto &[widget, command] : doubleClicks) {
+        panel.port.writes.clear();
+        doubleClick(widget);
+        QCOMPARE(panel.port.writes, QList<QByteArray>{command});
+    }
 }
 
 void TestPanelCommands::pollTickLogsAndShows() {
