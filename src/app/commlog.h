@@ -9,7 +9,9 @@ namespace Qelvan {
 
 // The communication log shown in a text box the operator may also type into.
 // The text keeps every entry exactly as appended, CR and LF included; the box renders
-// it. An append costs time in proportion to the entry, not to the log.
+// it. An append costs time in proportion to the entry, not to the log: entries reach the
+// box once per turn of the event loop, together, so a burst of replies lays out and
+// scrolls the box once, and a reading is never held up behind the log's layout.
 class CommLog : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +28,8 @@ public:
     void clearIfLongerThan(qsizetype limit);
 
     const QString &text() const { return m_text; }
+    // Puts the entries appended since the last turn of the event loop into the box now.
+    void flush();
 
 private:
     void append(const QString &entry);
@@ -33,6 +37,9 @@ private:
 
     QPlainTextEdit *m_view;
     QString m_text;
+    // Appended but not yet in the box.
+    QString m_pending;
+    bool m_flushQueued = false;
     bool m_appending = false;
 };
 

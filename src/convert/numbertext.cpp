@@ -182,7 +182,12 @@ QString NumberToSignedText(double value) {
 
 QString NumberToPlainText(double value) {
     const std::string digits = magnitudeDigits(std::fabs(value));
-    return QString::fromLatin1(value < 0 ? "-" : "") + QString::fromLatin1(digits.c_str());
+    QString text;
+    text.reserve(qsizetype(digits.size()) + 1);
+    if (value < 0)
+        text += QLatin1Char('-');
+    text += QLatin1StringView(digits.data(), qsizetype(digits.size()));
+    return text;
 }
 
 QString NumberToTrimmedText(double value) {

@@ -21,8 +21,8 @@ constexpr QLatin1Char Lf('\n');
 // reply that began with "-", its minus sign.
 QString readingText(bool negative, double magnitude) {
     const double value = negative ? -magnitude : magnitude;
-    const QString digits = NumberToTrimmedText(std::fabs(value));
-    return value < 0 ? QLatin1Char('-') + digits : digits;
+    // Zero stays "0" even from a reply that began with "-".
+    return NumberToPlainText(value == 0 ? 0.0 : value);
 }
 
 // The twelve characters of a numeric reply: sign, mantissa up to the first "E", exponent
@@ -37,10 +37,13 @@ std::optional<QString> decodeNumeric(QStringView reply) {
     const qsizetype e = reply.indexOf(QLatin1Char('E'), 1);
     if (e < 0)
         return std::nullopt;
-    QString mantissa = reply.mid(1, e - 1).toString();
+    QStringView mantissa = reply.mid(1, e - 1);
     // "A" stands for a first digit of ten.
-    if (mantissa.startsWith(QLatin1Char('A')))
-        mantissa.replace(QLatin1Char('A'), QStringLiteral("10"));
+    QString tens;
+    if (mantissa.startsWith(QLatin1Char('A'))) {
+        tens = mantissa.toString().replace(QLatin1Char('A'), QStringLiteral("10"));
+        mantissa = tens;
+    }
 
     const Converted<double> number = TextToNumber(mantissa);
     if (!number.ok())
@@ -73,8 +76,14 @@ ReplyParser::ReplyParser(PanelState &state, QObject *parent)
 
 void ReplyParser::ParseReply(const QByteArray &chunk) {
     m_state.RxCount += chunk.size();
-    m_state.LastRxChunk = QString::fromLatin1(chunk);
-    m_state.RxMsgStr += m_state.LastRxChunk;
+    // Reuses the capacity of the last read: one read a byte must not cost an allocation.
+    QString &last = m_state.LastRxChunk;
+    last.resize(chunk.size());
+    QChar *out = last.data();
+    for (const char byte : chunk)
+        *out++ = QLatin1Char(byte);
+    // Straight from the bytes: sharing the last read's text would copy it at the next read.
+    m_state.RxMsgStr.append(QLatin1StringView(chunk));
     emit rxCountChanged(m_state.RxCount);
 
     // A read that arrives from inside a handler is left to the parse already running.
@@ -177,20 +186,23 @@ bool ReplyParser::parseDigit(qint16 state) {
 
 bool ReplyParser::parseNumericLine() {
     QString &buffer = m_state.RxMsgStr;
-    if (buffer.size() > NumericBufferLimit) {
-        buffer.clear();
+    const qsizetype lf = buffer.indexOf(Lf);
+    // Text that runs past the bound without a line end is no reply: it goes. Complete
+    // replies behind one another are kept, however many a read brings.
+    if (lf < 0 || lf >= NumericBufferLimit) {
+        if (buffer.size() <= NumericBufferLimit)
+            return false;
+        buffer.remove(0, lf < 0 ? buffer.size() : lf + 1);
+        return !buffer.isEmpty();
+    }
+    const qsizetype lineLength = lf + 1;
+    // Too short for a reading: dropped unlogged.
+    if (lineLength < NumericLineMinLength) {
+        buffer.remove(0, lineLength);
         return true;
     }
-    const qsizetype lf = buffer.indexOf(Lf);
-    if (lf < 0)
-        return false;
-    const QString line = buffer.left(lf + 1);
-    buffer.remove(0, lf + 1);
-    // Too short for a reading: dropped unlogged.
-    if (line.size() < NumericLineMinLength)
-        return true;
-
-    const QString reply = line.left(NumericReplyLength);
+    const QString reply = buffer.left(NumericReplyLength);
+    buffer.remove(0, lineLength);
     emit logReceived(reply);
     const std::optional<QString> text = decodeNumeric(reply);
     if (!text)

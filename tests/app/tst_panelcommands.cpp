@@ -413,7 +413,7 @@ void TestPanelCommands::supplyTextIsPlain() {
     panel.port.inject(hostile.toLatin1() + "\r\n");
     QCOMPARE(panel.w().LabSeries->text(), hostile);
     QCOMPARE(panel.w().LabSeries->textFormat(), Qt::PlainText);
-    QVERIFY(panel.w().TxtReceive->toPlainText().contains(hostile));
+    QTRY_VERIFY(panel.w().TxtReceive->toPlainText().contains(hostile));
 }
 
 QTEST_MAIN(TestPanelCommands)

@@ -240,6 +240,18 @@ void TestReplyParser::numericReplies_data() {
     row("textAtLimitKept", 4, QByteArray(150, 'x'), {}, QString(), QString(150, QLatin1Char('x')));
     row("twoRepliesInOneRead", 1, "+1.25000E+01\r\n+2.50000E+01\r\n",
         shown(1, "+1.25000E+01", "12.5") + shown(1, "+2.50000E+01", "25"), volt);
+    {
+        // More replies in one read than the numeric bound holds: every one is shown.
+        QByteArray many;
+        QStringList events;
+        for (int n = 0; n < 12; ++n) {
+            many += "+1.25000E+01\r\n";
+            events += shown(1, "+1.25000E+01", "12.5");
+        }
+        row("manyRepliesInOneRead", 1, many, events, volt);
+    }
+    row("overlongLineDroppedNextKept", 1, QByteArray(160, 'x') + "\n+1.25000E+01\r\n",
+        shown(1, "+1.25000E+01", "12.5"), volt);
     row("strayLineBeforeReading", 1, "1\r\n+1.25000E+01\r\n", shown(1, "+1.25000E+01", "12.5"),
         volt);
     row("partOfNextLineStays", 1, "+1.25000E+01\r\n+2.5", shown(1, "+1.25000E+01", "12.5"), volt,

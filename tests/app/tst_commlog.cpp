@@ -1,0 +1,108 @@
+// The communication log: entry forms, the operator's own text, clearing, and the box.
+#include "commlog.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace Qelvan;
+
+class TestCommLog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void entryForms_data();
+    void entryForms();
+    void operatorTextStays();
+    void operatorTypesWhileEntriesPending();
+    void clearing();
+    void boxShowsEntriesAndFollowsNewest();
+};
+
+void TestCommLog::entryForms_data() {
+    QTest::addColumn<QStringList>("entries"); // "S:cmd", "P:query", "R:text"
+    QTest::addColumn<QString>("text");
+    QTest::newRow("sentOnEmpty") << QStringList{"S:SOUR:MODE 0CR"}
+                                 << QStringLiteral("TX>>:SOUR:MODE 0CR\r\n");
+    QTest::newRow("sentThenReceived")
+        << QStringList{"S:SOUR:MODE 0CR", "R:0"}
+        << QStringLiteral("TX>>:SOUR:MODE 0CR\r\n\r\nRX<<:0\r\n");
+    QTest::newRow("pollEndsInLfAlone")
+        << QStringList{"P:APPL?CR", "R:1\r\n"}
+        << QStringLiteral("TX>>:APPL?CR\n\r\nRX<<:1\r\n\r\n");
+}
+
+void TestCommLog::entryForms() {
+    QFETCH(QStringList, entries);
+    QFETCH(QString, text);
+    QPlainTextEdit box;
+    CommLog log(&box);
+    for (const QString &entry : entries) {
+        const QString body = entry.mid(2);
+        if (entry.startsWith(QLatin1String("S:")))
+            log.LogSent(body);
+        else if (entry.startsWith(QLatin1String("P:")))
+            log.LogPoll(body);
+        else
+            log.LogReceived(body);
+    }
+    QCOMPARE(log.text(), text);
+}
+
+void TestCommLog::operatorTextStays() {
+    QPlainTextEdit box;
+    CommLog log(&box);
+    QTest::keyClicks(&box, QStringLiteral("note"));
+    log.LogSent(QStringLiteral("APPL 1CR"));
+    log.LogReceived(QStringLiteral("1"));
+    QCOMPARE(log.text(), QStringLiteral("noteTX>>:APPL 1CR\r\n\r\nRX<<:1\r\n"));
+    log.flush();
+    QCOMPARE(box.toPlainText(), QStringLiteral("noteTX>>:APPL 1CR\n\nRX<<:1\n"));
+}
+
+void TestCommLog::operatorTypesWhileEntriesPending() {
+    QPlainTextEdit box;
+    CommLog log(&box);
+    log.LogSent(QStringLiteral("A"));
+    log.flush();
+    log.LogSent(QStringLiteral("B"));
+    // Typed before the second entry reached the box: it stands before that entry.
+    box.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&box, QStringLiteral("x"));
+    QCOMPARE(log.text(), QStringLiteral("TX>>:A\nxTX>>:B\r\n"));
+    log.flush();
+    QCOMPARE(box.toPlainText(), QStringLiteral("TX>>:A\nxTX>>:B\n"));
+}
+
+void TestCommLog::clearing() {
+    QPlainTextEdit box;
+    CommLog log(&box);
+    log.LogSent(QStringLiteral("OUTP 1CR"));
+    log.clearIfLongerThan(100);
+    QVERIFY(!log.text().isEmpty());
+    log.clearIfLongerThan(5);
+    QCOMPARE(log.text(), QString());
+    // Nothing appended before the clear reaches the box after it.
+    log.flush();
+    QCOMPARE(box.toPlainText(), QString());
+    log.LogSent(QStringLiteral("X"));
+    log.ClearLog();
+    log.flush();
+    QCOMPARE(box.toPlainText(), QString());
+}
+
+void TestCommLog::boxShowsEntriesAndFollowsNewest() {
+    QPlainTextEdit box;
+    box.resize(200, 100);
+    box.show();
+    CommLog log(&box);
+    for (int n = 0; n < 100; ++n)
+        log.LogSent(QStringLiteral("VOLTage:LEVel %1CR").arg(n));
+    // The box catches up at the next turn of the event loop, by itself.
+    QTRY_VERIFY(box.toPlainText().endsWith(QStringLiteral("VOLTage:LEVel 99CR\n")));
+    QVERIFY(box.verticalScrollBar()->maximum() > 0);
+    QCOMPARE(box.verticalScrollBar()->value(), box.verticalScrollBar()->maximum());
+}
+
+QTEST_MAIN(TestCommLog)
+#include "tst_commlog.moc"
