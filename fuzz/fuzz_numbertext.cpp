@@ -37,8 +37,7 @@ bool closeEnough(double a, double b) {
 // A text read as a number, and as an integer.
 void readText(const QString &text) {
     const Converted<double> number = TextToNumber(text);
-    check(number.ok() || number.error == ConvertError::OutOfRange, "TextToNumber error kind",
-          text);
+    check(number.ok() || number.error == ConvertError::OutOfRange, "TextToNumber error kind", text);
     check(std::isfinite(number.value), "TextToNumber gives a finite value", text);
     if (!number.ok())
         check(number.value == 0.0, "a refused number reads 0", text);
@@ -58,8 +57,7 @@ void writeNumber(double x) {
     const QString trimmed = NumberToTrimmedText(x);
     const QString detail = plain;
 
-    check(!plain.isEmpty() && !plain.contains(QLatin1Char(' ')), "plain text has no blank",
-          detail);
+    check(!plain.isEmpty() && !plain.contains(QLatin1Char(' ')), "plain text has no blank", detail);
     check(signedText.size() >= 2 &&
               (signedText[0] == QLatin1Char(' ') || signedText[0] == QLatin1Char('-')) &&
               !signedText.mid(1).contains(QLatin1Char(' ')),

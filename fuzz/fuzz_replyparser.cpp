@@ -61,10 +61,9 @@ struct Harness {
             if (state.myTimer == VersionLine || state.myTimer == IdentityLine)
                 checkShown(t);
         });
-        QObject::connect(&parser, &ReplyParser::readingShown, &context,
-                         [this](qint16 position, const QString &text) {
-                             checkReading(position, text);
-                         });
+        QObject::connect(
+            &parser, &ReplyParser::readingShown, &context,
+            [this](qint16 position, const QString &text) { checkReading(position, text); });
         QObject::connect(&parser, &ReplyParser::versionShown, &context,
                          [this](const QString &text) { shownLine = text; });
         QObject::connect(&parser, &ReplyParser::identityShown, &context,
@@ -78,8 +77,9 @@ struct Harness {
                                  state.myTimer = VoltageSetpoint;
                              }
                          });
-        QObject::connect(&parser, &ReplyParser::channelSelected, &context,
-                         [](int channel) { check(channel == 1 || channel == 2, "channel 1 or 2"); });
+        QObject::connect(&parser, &ReplyParser::channelSelected, &context, [](int channel) {
+            check(channel == 1 || channel == 2, "channel 1 or 2");
+        });
     }
 
     static void checkLogForm(qint16 position, const QString &text) {

@@ -12,6 +12,7 @@
 
 #include "numbertext.h"
 #include "panelstate.h"
+#include "pollstate.h"
 #include "replyparser.h"
 #include "supplyengine.h"
 
@@ -48,18 +49,15 @@ bool isDigit(char c) {
 bool isNumericForm(const QByteArray &r) {
     if (r.size() != 12)
         return false;
-    const bool ok = (r[0] == '+' || r[0] == '-') && (isDigit(r[1]) || r[1] == 'A') &&
-                    r[2] == '.' && r[8] == 'E' && (r[9] == '+' || r[9] == '-') && isDigit(r[10]) &&
-                    isDigit(r[11]);
+    const bool ok = (r[0] == '+' || r[0] == '-') && (isDigit(r[1]) || r[1] == 'A') && r[2] == '.' &&
+                    r[8] == 'E' && (r[9] == '+' || r[9] == '-') && isDigit(r[10]) && isDigit(r[11]);
     return ok && std::all_of(r.cbegin() + 3, r.cbegin() + 8, isDigit);
 }
 
 // What the panel shows for one numeric line at position 1, or nothing.
 std::optional<QString> panelReading(const QByteArray &line) {
     PanelState state;
-    // The measured-voltage position. (pollstate.h and supplyengine.h both name a
-    // TrackingMode in this namespace, so the one cannot include the other.)
-    state.myTimer = 1;
+    state.myTimer = MeasuredVoltage;
     ReplyParser parser(state);
     QObject context;
     std::optional<QString> shown;

@@ -281,15 +281,15 @@ CommandOutcome SupplyEngine::setQuantity(Quantity quantity, QByteArrayView value
     };
     const bool voltageSide = quantity == Quantity::Voltage || quantity == Quantity::OverVoltage;
     switch (m_mode) {
-    case TrackingMode::Independent:
+    case SupplyMode::Independent:
         field(m_channels[m_activeChannel - 1]) = v;
         break;
-    case TrackingMode::Series:
+    case SupplyMode::Series:
         // The joined voltage is shared by the two channels; the current is common.
         for (ChannelSettings &c : m_channels)
             field(c) = voltageSide ? v / 2 : v;
         break;
-    case TrackingMode::Parallel:
+    case SupplyMode::Parallel:
         for (ChannelSettings &c : m_channels)
             field(c) = voltageSide ? v : v / 2;
         break;
@@ -300,9 +300,9 @@ CommandOutcome SupplyEngine::setQuantity(Quantity quantity, QByteArrayView value
 CommandOutcome SupplyEngine::setMode(QByteArrayView value) {
     if (value.size() != 1 || value[0] < '0' || value[0] > '2')
         return CommandOutcome::Ignored;
-    const auto mode = TrackingMode(value[0] - '0');
+    const auto mode = SupplyMode(value[0] - '0');
     // Entering a tracking mode, channel II follows channel I.
-    if (mode != TrackingMode::Independent && mode != m_mode)
+    if (mode != SupplyMode::Independent && mode != m_mode)
         m_channels[1] = m_channels[0];
     m_mode = mode;
     return CommandOutcome::Set;
@@ -330,13 +330,13 @@ CommandOutcome SupplyEngine::setOutput(QByteArrayView value) {
 double SupplyEngine::joinedSetting(Quantity quantity) const {
     Output out{};
     switch (m_mode) {
-    case TrackingMode::Independent:
+    case SupplyMode::Independent:
         out = outputOf(m_channels[m_activeChannel - 1]);
         break;
-    case TrackingMode::Series:
+    case SupplyMode::Series:
         out = seriesOf(m_channels[0], m_channels[1]);
         break;
-    case TrackingMode::Parallel:
+    case SupplyMode::Parallel:
         out = parallelOf(m_channels[0], m_channels[1]);
         break;
     }
@@ -365,11 +365,11 @@ void SupplyEngine::checkProtection() {
     if (!m_outputOn)
         return;
     bool tripped = false;
-    if (m_mode == TrackingMode::Independent) {
+    if (m_mode == SupplyMode::Independent) {
         for (const ChannelSettings &c : m_channels)
             tripped = tripped || trips(outputOf(c), m_loadOhms);
     } else {
-        tripped = trips(m_mode == TrackingMode::Series ? seriesOf(m_channels[0], m_channels[1])
+        tripped = trips(m_mode == SupplyMode::Series ? seriesOf(m_channels[0], m_channels[1])
                                                        : parallelOf(m_channels[0], m_channels[1]),
                         m_loadOhms);
     }

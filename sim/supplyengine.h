@@ -29,7 +29,7 @@ struct EngineCounters {
     qsizetype droppedBytes = 0; // bytes that never completed a command
 };
 
-enum class TrackingMode { Independent = 0, Parallel = 1, Series = 2 };
+enum class SupplyMode { Independent = 0, Parallel = 1, Series = 2 };
 
 struct ChannelSettings {
     double voltage = 0.0; // constant-voltage setpoint
@@ -87,7 +87,7 @@ public:
 
     bool outputOn() const { return m_outputOn; }
     bool alarm() const { return m_alarm; }
-    TrackingMode mode() const { return m_mode; }
+    SupplyMode mode() const { return m_mode; }
     int activeChannel() const { return m_activeChannel; }
     // channel is 1 or 2.
     const ChannelSettings &channel(int channel) const { return m_channels.at(channel - 1); }
@@ -111,7 +111,7 @@ private:
     void checkProtection();
 
     std::array<ChannelSettings, ChannelCount> m_channels;
-    TrackingMode m_mode = TrackingMode::Independent;
+    SupplyMode m_mode = SupplyMode::Independent;
     int m_activeChannel = 1;
     bool m_outputOn = false;
     bool m_alarm = false;

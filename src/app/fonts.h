@@ -8,7 +8,7 @@ namespace Qelvan {
 // stands in, named explicitly so that Han characters never get Japanese glyph shapes.
 QFont songFont(double pointSize, bool bold = false);
 
-// The window's default font, also named explicitly for the same reason.
+// The window's default font: the same serif at 9 points, so one face serves most texts.
 QFont panelFont();
 
 } // namespace Qelvan

@@ -60,7 +60,13 @@ QelvanMain::QelvanMain(SerialPort &port, MessagePrompter &prompter, const QStrin
     startUp(extraPorts, listPorts);
 }
 
-QelvanMain::~QelvanMain() = default;
+QelvanMain::~QelvanMain() {
+    // QWidget's destructor closes a window still shown. The focus then leaves the list the
+    // operator was typing into, and the list reports a pick to this part, already gone:
+    // nothing of the controls may reach it any more.
+    for (QWidget *control : findChildren<QWidget *>())
+        control->disconnect(this);
+}
 
 void QelvanMain::startUp(const QStringList &extraPorts, const PortLister &listPorts) {
     m_state.MsgDelayTime = 0;

@@ -61,6 +61,11 @@ double roundHalfEven(double x) {
 // The magnitude with at most 15 significant digits and trailing zeros removed. Below 1e-4
 // and from 1e15 on the exponent form is used ("1E-05", "1.5E+15").
 std::string magnitudeDigits(double magnitude) {
+    // Rounded to nearest, the 15 digits of the largest doubles lie past the double range
+    // and would read back as an overflow; write those as the largest text that reads back.
+    constexpr double Largest15Digits = 1.79769313486231e308;
+    if (magnitude > Largest15Digits && std::isfinite(magnitude))
+        magnitude = Largest15Digits;
     char buf[64];
     const auto res =
         std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::general, 15);

@@ -54,7 +54,8 @@ void DeviceSerialPort::setBufferSizes(int inSize, int outSize) {
 PortError DeviceSerialPort::open() {
     if (m_port.isOpen())
         return PortError::InUse;
-    if (m_name.isEmpty())
+    // No device is named with a NUL, and Qt's port lock recurses without end on one.
+    if (m_name.isEmpty() || m_name.contains(QChar(u'\0')))
         return PortError::NotFound;
 
     // A name with a leading "/" is used as a path; any other gets "/dev/" put before it.

@@ -84,9 +84,9 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
         *out++ = QLatin1Char(byte);
     // Straight from the bytes: sharing the last read's text would copy it at the next read.
     m_state.RxMsgStr.append(QLatin1StringView(chunk));
-    emit rxCountChanged(m_state.RxCount);
 
-    // A read that arrives from inside a handler is left to the parse already running.
+    // A read that arrives from inside a handler is left to the parse already running,
+    // which also shows the count.
     if (m_parsing)
         return;
     const QScopedValueRollback guard(m_parsing, true);
@@ -98,6 +98,8 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
 
     if (m_state.RxMsgStr.size() > ReceiveBufferLimit)
         m_state.RxMsgStr.clear();
+    // After the readings: the counter's box must not hold up what the reply means.
+    emit rxCountChanged(m_state.RxCount);
 }
 
 bool ReplyParser::parseNext() {

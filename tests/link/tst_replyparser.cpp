@@ -427,7 +427,8 @@ void TestReplyParser::readFromInsideHandlerIsCountedOnceAndParsedInOrder() {
     QCOMPARE(events.filter(QStringLiteral("reading")),
              (QStringList{"reading 1 12.5", "reading 1 2", "reading 1 3"}));
     QCOMPARE(state.RxCount, qint64(42));
-    QCOMPARE(rx, (QList<qint64>{28, 42}));
+    // The counter is shown once, after the parse that consumed both reads.
+    QCOMPARE(rx, (QList<qint64>{42}));
     QVERIFY(state.RxMsgStr.isEmpty());
 }
 
