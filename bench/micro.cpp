@@ -1,4 +1,5 @@
 // Micro benchmarks: the reply parser and the communication log.
+#include "appsetup.h"
 #include "commlog.h"
 #include "messagebox.h"
 #include "panelstate.h"
@@ -144,6 +145,8 @@ int main(int argc, char **argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The panel's own application settings: the figures are the program's.
+    Qelvan::setUpApplication(app);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

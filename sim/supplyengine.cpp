@@ -370,7 +370,7 @@ void SupplyEngine::checkProtection() {
             tripped = tripped || trips(outputOf(c), m_loadOhms);
     } else {
         tripped = trips(m_mode == SupplyMode::Series ? seriesOf(m_channels[0], m_channels[1])
-                                                       : parallelOf(m_channels[0], m_channels[1]),
+                                                     : parallelOf(m_channels[0], m_channels[1]),
                         m_loadOhms);
     }
     if (tripped) {

@@ -4,6 +4,7 @@
 //   --quick   shorter runs
 //   --smoke   a few seconds in all, nothing judged
 //   --figures latency,flood,startup,cadence,memory   a subset
+#include "appsetup.h"
 #include "constants.h"
 #include "deviceserialport.h"
 #include "messagebox.h"
@@ -583,6 +584,8 @@ int main(int argc, char *argv[]) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The panel's own application settings: the figures are the program's.
+    Qelvan::setUpApplication(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("End-to-end benchmarks of the panel."));

@@ -1,19 +1,16 @@
 // The panel built as its program builds it, timed to its first frame.
+#include "appsetup.h"
 #include "deviceserialport.h"
 #include "firstframe.h"
-#include "fonts.h"
 #include "messagebox.h"
 #include "qelvanmain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QStyleFactory>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("qelvan"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setFont(Qelvan::panelFont());
+    Qelvan::setUpApplication(app);
 
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Qelvan电源监控"));

@@ -1,11 +1,10 @@
+#include "appsetup.h"
 #include "deviceserialport.h"
-#include "fonts.h"
 #include "messagebox.h"
 #include "qelvanmain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QStyleFactory>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +25,7 @@ int main(int argc, char *argv[]) {
         return EXIT_FAILURE;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("qelvan"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setFont(Qelvan::panelFont());
+    Qelvan::setUpApplication(app);
 
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Qelvan电源监控"));

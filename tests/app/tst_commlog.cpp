@@ -24,12 +24,10 @@ void TestCommLog::entryForms_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("sentOnEmpty") << QStringList{"S:SOUR:MODE 0CR"}
                                  << QStringLiteral("TX>>:SOUR:MODE 0CR\r\n");
-    QTest::newRow("sentThenReceived")
-        << QStringList{"S:SOUR:MODE 0CR", "R:0"}
-        << QStringLiteral("TX>>:SOUR:MODE 0CR\r\n\r\nRX<<:0\r\n");
-    QTest::newRow("pollEndsInLfAlone")
-        << QStringList{"P:APPL?CR", "R:1\r\n"}
-        << QStringLiteral("TX>>:APPL?CR\n\r\nRX<<:1\r\n\r\n");
+    QTest::newRow("sentThenReceived") << QStringList{"S:SOUR:MODE 0CR", "R:0"}
+                                      << QStringLiteral("TX>>:SOUR:MODE 0CR\r\n\r\nRX<<:0\r\n");
+    QTest::newRow("pollEndsInLfAlone") << QStringList{"P:APPL?CR", "R:1\r\n"}
+                                       << QStringLiteral("TX>>:APPL?CR\n\r\nRX<<:1\r\n\r\n");
 }
 
 void TestCommLog::entryForms() {

@@ -1,0 +1,22 @@
+#include "appsetup.h"
+
+#include "fonts.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <QThreadPool>
+
+namespace Qelvan {
+
+void setUpApplication(QApplication &app) {
+    QApplication::setApplicationName(QStringLiteral("qelvan"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setFont(panelFont());
+    // The raster engine hands every fill taller than a few dozen rows to the pool's threads.
+    // For this panel's small widgets waking them costs more than the fill: while polling it
+    // was half the panel's CPU time. The panel runs nothing else on the pool.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    Q_UNUSED(app);
+}
+
+} // namespace Qelvan
