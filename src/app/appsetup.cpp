@@ -3,6 +3,7 @@
 #include "fonts.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QStyleFactory>
 #include <QThreadPool>
 
@@ -17,6 +18,18 @@ void setUpApplication(QApplication &app) {
     // was half the panel's CPU time. The panel runs nothing else on the pool.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     Q_UNUSED(app);
+}
+
+QStringList extraPortsFromCommandLine(QApplication &app) {
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Qelvan电源监控"));
+    options.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("把端口加入串口列表（可重复）"),
+                                        QStringLiteral("name"));
+    options.addOption(portOption);
+    options.process(app);
+    return options.values(portOption);
 }
 
 } // namespace Qelvan

@@ -4,7 +4,6 @@
 #include "qelvanmain.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,18 +26,11 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     Qelvan::setUpApplication(app);
 
-    QCommandLineParser options;
-    options.setApplicationDescription(QStringLiteral("Qelvan电源监控"));
-    options.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("把端口加入串口列表（可重复）"),
-                                        QStringLiteral("name"));
-    options.addOption(portOption);
-    options.process(app);
+    const QStringList extraPorts = Qelvan::extraPortsFromCommandLine(app);
 
     Qelvan::DeviceSerialPort port;
     Qelvan::WidgetPrompter prompter;
-    Qelvan::QelvanMain window(port, prompter, options.values(portOption));
+    Qelvan::QelvanMain window(port, prompter, extraPorts);
     prompter.setParent(&window);
     QObject::connect(&window, &Qelvan::QelvanMain::exitRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);

@@ -18,16 +18,6 @@ namespace {
 const QString PortClosedMessage = QStringLiteral("串口没有打开，请打开串口");
 const QString OutOfRangeBox = QStringLiteral("notice|Qelvan电源|设定值超出合法范围");
 
-QLineEdit *entryBox(const PanelWidgets &w, int row) {
-    QLineEdit *const boxes[] = {w.CVSetText, w.CCSetText, w.OVPSetText, w.OCPSetText};
-    return boxes[row];
-}
-
-QPushButton *setButton(const PanelWidgets &w, int row) {
-    QPushButton *const buttons[] = {w.VOLSetCmd, w.CURSetCmd, w.OVPSetCmd, w.OCPSetCmd};
-    return buttons[row];
-}
-
 void typeInto(QLineEdit *box, const QString &text) {
     box->clear();
     QTest::keyClicks(box, text);

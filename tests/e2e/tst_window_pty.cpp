@@ -1,9 +1,7 @@
 // The real window over the real serial layer: opening a pseudo-terminal, port and line
 // texts of every kind, and a supply that hangs up.
-#include "deviceserialport.h"
 #include "pty.h"
-#include "qelvanmain.h"
-#include "recordingprompter.h"
+#include "realpanel.h"
 #include "virtualsupply.h"
 
 #include <QComboBox>
@@ -19,23 +17,6 @@
 using namespace Qelvan;
 
 namespace {
-
-struct RealPanel {
-    DeviceSerialPort port;
-    RecordingPrompter prompter;
-    std::unique_ptr<QelvanMain> window;
-
-    RealPanel() {
-        window = std::make_unique<QelvanMain>(port, prompter, QStringList(),
-                                              [] { return QStringList(); });
-        window->show();
-    }
-    const PanelWidgets &w() const { return window->widgets(); }
-    void open(const QString &portText) {
-        w().CboCom->setEditText(portText);
-        w().CmdSwitch->click();
-    }
-};
 
 const QString ClosedStatus = QStringLiteral("STATUS：COM Port Cloced");
 const QString NotFoundMessage = QStringLiteral("没有发现此串口或被占用");
@@ -62,8 +43,8 @@ void TestWindowPty::opensPseudoTerminal() {
     RealPanel panel;
     panel.open(QStringLiteral("  ") + pty.slavePath() + QStringLiteral(" "));
     QVERIFY(panel.port.isOpen());
-    QCOMPARE(panel.w().TxtStatus->text(),
-             QStringLiteral("STATUS：  ") + pty.slavePath() + QStringLiteral("  OPEND，9600,N,8,1"));
+    QCOMPARE(panel.w().TxtStatus->text(), QStringLiteral("STATUS：  ") + pty.slavePath() +
+                                              QStringLiteral("  OPEND，9600,N,8,1"));
     QCOMPARE(panel.w().CmdSwitch->text(), QStringLiteral("关闭串口"));
     QVERIFY(panel.w().ImgSwitchOn->isVisible());
     QVERIFY(panel.prompter.boxes.isEmpty());

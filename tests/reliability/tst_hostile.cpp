@@ -6,6 +6,7 @@
 #include "deviceserialport.h"
 #include "panelfixture.h"
 #include "pty.h"
+#include "realpanel.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -30,20 +31,9 @@ const QString NotFoundMessage = QStringLiteral("没有发现此串口或被占�
 const QString RetryBox = QStringLiteral("warning|QELVAN电源|没有成功，请重试");
 const QString OutOfRangeBox = QStringLiteral("notice|Qelvan电源|设定值超出合法范围");
 
-// The window over the real serial layer.
-struct RealPanel {
-    DeviceSerialPort port;
-    RecordingPrompter prompter;
-    std::unique_ptr<QelvanMain> window;
-
-    RealPanel() {
-        window = std::make_unique<QelvanMain>(port, prompter, QStringList(),
-                                              [] { return QStringList(); });
-        window->show();
-    }
-    // Closed before it goes, as the program ends it (see closedWhileTyping).
-    ~RealPanel() { window->close(); }
-    const PanelWidgets &w() const { return window->widgets(); }
+// Closed before it goes, as the program ends it.
+struct ClosingRealPanel : RealPanel {
+    ~ClosingRealPanel() { window->close(); }
 };
 
 // The window over the fake port, closed before it goes.
@@ -63,16 +53,6 @@ void enter(QLineEdit *box, const QString &text, Entry how) {
         QGuiApplication::clipboard()->setText(text);
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     }
-}
-
-QLineEdit *entryBox(const PanelWidgets &w, int row) {
-    QLineEdit *const boxes[] = {w.CVSetText, w.CCSetText, w.OVPSetText, w.OCPSetText};
-    return boxes[row];
-}
-
-QPushButton *setButton(const PanelWidgets &w, int row) {
-    QPushButton *const buttons[] = {w.VOLSetCmd, w.CURSetCmd, w.OVPSetCmd, w.OCPSetCmd};
-    return buttons[row];
 }
 
 // Every label shows plain text, except the two port pictures, which show no text at all.
@@ -183,7 +163,7 @@ void TestHostile::portTexts_data() {
 
 void TestHostile::portTexts() {
     QFETCH(QString, text);
-    RealPanel panel;
+    ClosingRealPanel panel;
     panel.w().CboCom->setEditText(text);
     panel.w().CmdSwitch->click();
     QVERIFY(!panel.port.isOpen());
@@ -211,7 +191,7 @@ void TestHostile::relativePathLeavesFileAlone() {
     before.close();
     const QDateTime modified = QFileInfo(target).lastModified();
 
-    RealPanel panel;
+    ClosingRealPanel panel;
     panel.w().CboCom->setEditText(QStringLiteral("../../etc/passwd"));
     panel.w().CmdSwitch->click();
     QVERIFY(!panel.port.isOpen());
@@ -268,7 +248,7 @@ void TestHostile::lineSettings() {
 
     Pty pty;
     QVERIFY(pty.ok());
-    RealPanel panel;
+    ClosingRealPanel panel;
     panel.w().CboBaudrate->setEditText(baud);
     panel.w().CboParitybit->setEditText(parity);
     panel.w().CboDatabit->setEditText(dataBits);

@@ -4,6 +4,7 @@
 #include "commlog.h"
 #include "deviceserialport.h"
 #include "qelvanmain.h"
+#include "realpanel.h"
 #include "recordingprompter.h"
 #include "virtualsupply.h"
 
@@ -39,18 +40,8 @@ qint64 cpuMicroseconds() {
            usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
 }
 
-struct RealPanel {
-    DeviceSerialPort port;
-    RecordingPrompter prompter;
-    std::unique_ptr<QelvanMain> window;
-
-    RealPanel() {
-        window = std::make_unique<QelvanMain>(port, prompter, QStringList(),
-                                              [] { return QStringList(); });
-        window->show();
-        window->conversation().setPollInterval(FastPoll);
-    }
-    const PanelWidgets &w() const { return window->widgets(); }
+struct UnplugPanel : RealPanel {
+    UnplugPanel() { window->conversation().setPollInterval(FastPoll); }
 
     // Types the port's path over whatever the list held, as the operator would.
     void typePort(const QString &path) {
@@ -71,7 +62,7 @@ private slots:
 };
 
 void TestUnplug::unplugAndReplug() {
-    RealPanel panel;
+    UnplugPanel panel;
     QSignalSpy lost(&panel.port, &SerialPort::connectionLost);
     qint64 worstIdleUs = 0;
 

@@ -5,11 +5,23 @@
 #include "recordingprompter.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <memory>
 
 namespace Qelvan {
+
+// The setpoint rows in family order: voltage, current, over-voltage, over-current.
+inline QLineEdit *entryBox(const PanelWidgets &w, int row) {
+    QLineEdit *const boxes[] = {w.CVSetText, w.CCSetText, w.OVPSetText, w.OCPSetText};
+    return boxes[row];
+}
+
+inline QPushButton *setButton(const PanelWidgets &w, int row) {
+    QPushButton *const buttons[] = {w.VOLSetCmd, w.CURSetCmd, w.OVPSetCmd, w.OCPSetCmd};
+    return buttons[row];
+}
 
 // The real window over the fake port, shown, with no port discovery.
 struct PanelFixture {
