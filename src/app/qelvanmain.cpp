@@ -96,7 +96,6 @@ void QelvanMain::startUp(const QStringList &extraPorts, const PortLister &listPo
         m_w.CboCom->setCurrentIndex(-1);
         m_w.CboCom->clearEditText();
     }
-    m_state.RxMsgStr.clear();
 }
 
 void QelvanMain::wireControls() {
