@@ -30,8 +30,6 @@ namespace {
 const QString ClosedStatusText = QStringLiteral("STATUS：COM Port Cloced");
 const QString OpenCaption = QStringLiteral("打开串口");
 const QString CloseCaption = QStringLiteral("关闭串口");
-const QString OutputOnOffer = QStringLiteral("开");
-const QString OutputOffOffer = QStringLiteral("关");
 
 } // namespace
 
@@ -134,7 +132,8 @@ void QelvanMain::wireControls() {
     connect(m_w.ClrAlarmAmd, &QPushButton::clicked, this, &QelvanMain::ClearProtectionAlarm);
     connect(m_w.Command1, &QPushButton::clicked, m_log, &CommLog::ClearLog);
     connect(m_w.EndCmd, &QPushButton::clicked, this, &QelvanMain::exitPanel);
-    connect(m_w.CmdClearCounter, &QPushButton::clicked, this, &QelvanMain::clearCounters);
+    connect(m_w.CmdClearCounter, &QPushButton::clicked, &m_conversation,
+            &Conversation::resetCounters);
 
     for (QWidget *w :
          {static_cast<QWidget *>(m_w.Veries), static_cast<QWidget *>(m_w.LabSeries),
@@ -154,7 +153,7 @@ void QelvanMain::wireConversation() {
             labels[state - MeasuredVoltage]->setText(text);
     });
     connect(&parser, &ReplyParser::outputStateShown, this,
-            [this](bool on) { m_w.OutPutButton->setText(on ? OutputOffOffer : OutputOnOffer); });
+            [this](bool on) { m_w.OutPutButton->setText(outputCaption(on)); });
     connect(&parser, &ReplyParser::trackingModeSelected, this, [this](qint16 mode) {
         QRadioButton *const buttons[] = {m_w.INDcmd, m_w.PARcmd, m_w.SERcmd};
         if (mode >= 0 && mode <= 2)
@@ -462,12 +461,6 @@ void QelvanMain::showRxCount(qint64 count) {
 
 void QelvanMain::showTxCount(qint64 count) {
     m_w.TxtTXCount->setText(QStringLiteral("TX:") + QString::number(count));
-}
-
-void QelvanMain::clearCounters() {
-    m_conversation.resetCounters();
-    showTxCount(m_state.TxCount);
-    showRxCount(m_state.RxCount);
 }
 
 } // namespace Qelvan

@@ -95,7 +95,6 @@ private:
     void updateClock();
     void showRxCount(qint64 count);
     void showTxCount(qint64 count);
-    void clearCounters();
 
     SerialPort &m_port;
     MessagePrompter &m_prompter;

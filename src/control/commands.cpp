@@ -14,9 +14,6 @@ const QString ClearAlarmText = QStringLiteral("OUTPut:PROTection:CLEarCR");
 const QString VersionQuery = QStringLiteral("SYST:VERS?");
 const QString IdentityQuery = QStringLiteral("*IDN?");
 
-const QString OutputOffersOn = QStringLiteral("开");
-const QString OutputOffersOff = QStringLiteral("关");
-
 } // namespace
 
 CommandPlan trackingModeCommand(qint16 mode) {
@@ -46,9 +43,13 @@ bool channelsEnabled(qint16 mode) {
 OutputToggle ToggleOutput(const QString &caption) {
     // Only the exact caption "开" switches on; any other caption switches off. Either way
     // the poll cycle goes on from position 17.
-    if (caption == OutputOffersOn)
-        return {{OutputOnText, VersionLine, false, true}, OutputOffersOff};
-    return {{OutputOffText, VersionLine, false, true}, OutputOffersOn};
+    if (caption == outputCaption(false))
+        return {{OutputOnText, VersionLine, false, true}, outputCaption(true)};
+    return {{OutputOffText, VersionLine, false, true}, outputCaption(false)};
+}
+
+QString outputCaption(bool outputOn) {
+    return outputOn ? QStringLiteral("关") : QStringLiteral("开");
 }
 
 } // namespace Qelvan

@@ -32,4 +32,8 @@ struct OutputToggle {
 };
 OutputToggle ToggleOutput(const QString &caption);
 
+// The output switch's caption for an output that is on ("关") or off ("开"): it offers the
+// other state.
+QString outputCaption(bool outputOn);
+
 } // namespace Qelvan

@@ -65,12 +65,8 @@ void Conversation::PollTick() {
     if (!query)
         return;
 
-    const QByteArray bytes = m_state.myCmd.toLatin1();
-    if (m_port.write(bytes) != PortError::None)
-        return;
-    m_state.TxCount += bytes.size();
-    emit txCountChanged(m_state.TxCount);
-    emit querySent(m_state.myCmd);
+    if (send(m_state.myCmd) == PortError::None)
+        emit querySent(m_state.myCmd);
 }
 
 void Conversation::setPollInterval(std::chrono::milliseconds interval) {
