@@ -35,6 +35,7 @@
 #include <random>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qelvan;
 using namespace QelvanBench;
@@ -149,35 +150,43 @@ signals:
     void shown(qint64 atNs);
 
 protected:
-    void markShown() {
+    // `lines` more lines are shown now.
+    void markShown(qint64 lines = 1) {
         const qint64 t = nowNs();
         if (shownCount == 0)
             firstShownNs = t;
         lastShownNs = t;
-        ++shownCount;
+        shownCount += lines;
         emit shown(t);
     }
 };
 
-// The panel: a line counts once the reading label holds its value.
+// The panel: a line counts once it is parsed and the reading label holds its value, or
+// the value of a later line of the same burst.
 class PanelReceiver : public Receiver {
 public:
     explicit PanelReceiver(const QString &path)
         : m_panel(path) {
         m_panel.window->state().myTimer = MeasuredVoltage;
-        // Connected after the window's own connection, so the label is already set.
         connect(&m_panel.window->conversation().parser(), &ReplyParser::readingShown, this,
                 [this](qint16 state, const QString &text) {
-                    if (state == MeasuredVoltage &&
-                        m_panel.window->widgets().ReadVolLab->text() == text)
-                        markShown();
+                    if (state != MeasuredVoltage)
+                        return;
+                    ++m_parsed;
+                    m_lastText = text;
                 });
+        connect(m_panel.window.get(), &QelvanMain::readingsShown, this, [this] {
+            if (m_parsed > 0 && m_panel.window->widgets().ReadVolLab->text() == m_lastText)
+                markShown(std::exchange(m_parsed, 0));
+        });
     }
     bool isOpen() const { return m_panel.isOpen(); }
     Panel &panel() { return m_panel; }
 
 private:
     Panel m_panel;
+    qint64 m_parsed = 0;
+    QString m_lastText;
 };
 
 // The floor: a bare QSerialPort whose readyRead handler finds the line complete.
@@ -190,10 +199,8 @@ public:
             m_port.clear();
         connect(&m_port, &QSerialPort::readyRead, this, [this] {
             const QByteArray bytes = m_port.readAll();
-            for (char c : bytes) {
-                if (c == '\n')
-                    markShown();
-            }
+            if (const qint64 lines = bytes.count('\n'))
+                markShown(lines);
         });
     }
     bool isOpen() const { return m_port.isOpen(); }

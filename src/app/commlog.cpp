@@ -1,5 +1,7 @@
 #include "commlog.h"
 
+#include "constants.h"
+
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -7,30 +9,36 @@
 namespace Qelvan {
 
 namespace {
-const QString CrLf = QStringLiteral("\r\n");
-}
+constexpr QStringView CrLf = u"\r\n";
+constexpr QStringView Lf = u"\n";
+constexpr QStringView TxMark = u"TX>>:";
+constexpr QStringView RxMark = u"RX<<:";
+} // namespace
 
 CommLog::CommLog(QPlainTextEdit *view, QObject *parent)
     : QObject(parent)
     , m_view(view) {
     connect(m_view, &QPlainTextEdit::textChanged, this, &CommLog::onViewEdited);
+    m_refreshTimer.setSingleShot(true);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &CommLog::flush);
 }
 
 void CommLog::LogSent(const QString &command) {
-    append(QStringLiteral("TX>>:") + command + CrLf);
+    append({TxMark, command, CrLf});
 }
 
 void CommLog::LogPoll(const QString &query) {
-    append(QStringLiteral("TX>>:") + query + QLatin1Char('\n'));
+    append({TxMark, query, Lf});
 }
 
 void CommLog::LogReceived(const QString &text) {
-    append(CrLf + QStringLiteral("RX<<:") + text + CrLf);
+    append({CrLf, RxMark, text, CrLf});
 }
 
 void CommLog::ClearLog() {
     m_text.clear();
     m_pending.clear();
+    m_pendingEntries = 0;
     m_appending = true;
     m_view->clear();
     m_appending = false;
@@ -41,19 +49,40 @@ void CommLog::clearIfLongerThan(qsizetype limit) {
         ClearLog();
 }
 
-void CommLog::append(const QString &entry) {
-    m_text += entry;
-    m_pending += entry;
-    if (!m_flushQueued) {
-        m_flushQueued = true;
-        QMetaObject::invokeMethod(this, &CommLog::flush, Qt::QueuedConnection);
+void CommLog::append(std::initializer_list<QStringView> parts) {
+    // Piece by piece into both texts: an entry costs no string of its own.
+    for (const QStringView part : parts) {
+        m_text += part;
+        m_pending += part;
     }
+    ++m_pendingEntries;
+    if (m_flushQueued)
+        return;
+    m_flushQueued = true;
+    QMetaObject::invokeMethod(this, &CommLog::flushBurstPaced, Qt::QueuedConnection);
+}
+
+void CommLog::flushBurstPaced() {
+    // One entry, as polling brings them, goes in at once. Many since the last turn are a
+    // flood: the box takes them no more often than once a frame.
+    if (m_pendingEntries > 1 && m_sinceFlush.isValid()) {
+        const std::chrono::milliseconds since(m_sinceFlush.elapsed());
+        if (since < FloodRefreshInterval) {
+            if (!m_refreshTimer.isActive())
+                m_refreshTimer.start(FloodRefreshInterval - since);
+            return;
+        }
+    }
+    flush();
 }
 
 void CommLog::flush() {
     m_flushQueued = false;
+    m_refreshTimer.stop();
+    m_pendingEntries = 0;
     if (m_pending.isEmpty())
         return;
+    m_sinceFlush.start();
     m_appending = true;
     // Without updates the box scrolls by a repaint at the next frame instead of moving
     // its whole picture once for every batch of entries.

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringView>
+#include <QTimer>
+
+#include <initializer_list>
 
 class QPlainTextEdit;
 
@@ -10,8 +15,9 @@ namespace Qelvan {
 // The communication log shown in a text box the operator may also type into.
 // The text keeps every entry exactly as appended, CR and LF included; the box renders
 // it. An append costs time in proportion to the entry, not to the log: entries reach the
-// box once per turn of the event loop, together, so a burst of replies lays out and
-// scrolls the box once, and a reading is never held up behind the log's layout.
+// box at the next turn of the event loop, together, and no more often than once a frame,
+// so a burst of replies lays out and paints the box once, and a reading is never held up
+// behind the log's layout.
 class CommLog : public QObject {
     Q_OBJECT
 public:
@@ -28,18 +34,23 @@ public:
     void clearIfLongerThan(qsizetype limit);
 
     const QString &text() const { return m_text; }
-    // Puts the entries appended since the last turn of the event loop into the box now.
+    // Puts the entries not yet in the box into it now.
     void flush();
 
 private:
-    void append(const QString &entry);
+    void append(std::initializer_list<QStringView> parts);
+    void flushBurstPaced();
     void onViewEdited();
 
     QPlainTextEdit *m_view;
     QString m_text;
     // Appended but not yet in the box.
     QString m_pending;
+    // Entries appended since the box last took them.
+    int m_pendingEntries = 0;
     bool m_flushQueued = false;
+    QTimer m_refreshTimer;
+    QElapsedTimer m_sinceFlush;
     bool m_appending = false;
 };
 

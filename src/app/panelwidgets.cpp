@@ -25,7 +25,10 @@ int px(int twips) {
 template <typename W> W *place(QWidget *parent, const char *name, int l, int t, int w, int h) {
     auto *widget = new W(parent);
     widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(px(l), px(t), px(w), px(h));
+    // Nothing on the panel is ever resized; a fixed size also spares every text change a
+    // layout request to the parent.
+    widget->setFixedSize(px(w), px(h));
+    widget->move(px(l), px(t));
     return widget;
 }
 

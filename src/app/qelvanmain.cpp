@@ -147,10 +147,10 @@ void QelvanMain::wireConversation() {
     connect(&parser, &ReplyParser::numericReplyDecoded, this,
             [this] { m_log->clearIfLongerThan(LogLengthLimit); });
     connect(&parser, &ReplyParser::readingShown, this, [this](qint16 state, const QString &text) {
-        QLabel *const labels[] = {m_w.ReadVolLab, m_w.ReadCurrentLab, m_w.CVLab,
-                                  m_w.CCLab,      m_w.OVPLab,         m_w.OCPLab};
-        if (state >= MeasuredVoltage && state <= OverCurrentLevel)
-            labels[state - MeasuredVoltage]->setText(text);
+        if (state >= MeasuredVoltage && state <= OverCurrentLevel) {
+            m_readings[std::size_t(state - MeasuredVoltage)] = text;
+            ++m_repliesSinceShown;
+        }
     });
     connect(&parser, &ReplyParser::outputStateShown, this,
             [this](bool on) { m_w.OutPutButton->setText(outputCaption(on)); });
@@ -167,7 +167,10 @@ void QelvanMain::wireConversation() {
             [this](int channel) { selectOption(channel == 2 ? m_w.Op2 : m_w.OP1); });
     connect(&parser, &ReplyParser::versionShown, m_w.LabVersion, &QLabel::setText);
     connect(&parser, &ReplyParser::identityShown, m_w.LabSeries, &QLabel::setText);
-    connect(&parser, &ReplyParser::rxCountChanged, this, &QelvanMain::showRxCount);
+    // The count comes at the end of every read, and a reset of the counters.
+    connect(&parser, &ReplyParser::rxCountChanged, this, &QelvanMain::showReadAtPace);
+    m_showTimer.setSingleShot(true);
+    connect(&m_showTimer, &QTimer::timeout, this, &QelvanMain::showReadings);
 
     connect(&m_conversation, &Conversation::txCountChanged, this, &QelvanMain::showTxCount);
     connect(&m_conversation, &Conversation::querySent, m_log, &CommLog::LogPoll);
@@ -453,6 +456,38 @@ void QelvanMain::updateClock() {
     if (!timeFormat.contains(QLatin1Char('s')))
         timeFormat.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
     m_w.LblNowTime->setText(locale.toString(now.time(), timeFormat));
+}
+
+void QelvanMain::showReadAtPace() {
+    if (m_showTimer.isActive())
+        return;
+    if (m_repliesSinceShown > 1 && m_sinceShown.isValid()) {
+        const std::chrono::milliseconds since(m_sinceShown.elapsed());
+        if (since < FloodRefreshInterval) {
+            m_showTimer.start(FloodRefreshInterval - since);
+            return;
+        }
+    }
+    showReadings();
+}
+
+void QelvanMain::showReadings() {
+    m_showTimer.stop();
+    m_repliesSinceShown = 0;
+    m_sinceShown.start();
+    QLabel *const labels[] = {m_w.ReadVolLab, m_w.ReadCurrentLab, m_w.CVLab,
+                              m_w.CCLab,      m_w.OVPLab,         m_w.OCPLab};
+    bool any = false;
+    for (std::size_t i = 0; i < m_readings.size(); ++i) {
+        if (m_readings[i]) {
+            labels[i]->setText(*m_readings[i]);
+            m_readings[i].reset();
+            any = true;
+        }
+    }
+    if (any)
+        emit readingsShown();
+    showRxCount(m_state.RxCount);
 }
 
 void QelvanMain::showRxCount(qint64 count) {

@@ -3,13 +3,16 @@
 #include "conversation.h"
 #include "panelstate.h"
 #include "panelwidgets.h"
+#include "pollstate.h"
 #include "portchoice.h"
 #include "setpoints.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -51,6 +54,8 @@ public:
 signals:
     // The operator left through the exit button.
     void exitRequested();
+    // The reading labels now show the newest readings of a read.
+    void readingsShown();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -95,6 +100,11 @@ private:
     void updateClock();
     void showRxCount(qint64 count);
     void showTxCount(qint64 count);
+    // After a read: the readings and the count go up at once, unless the read brought
+    // several replies within a frame of the last showing (a flood), then at the frame's end.
+    void showReadAtPace();
+    // Puts each reading label's newest value on the label, then the received count.
+    void showReadings();
 
     SerialPort &m_port;
     MessagePrompter &m_prompter;
@@ -102,6 +112,12 @@ private:
     PanelWidgets m_w;
     Conversation m_conversation;
     CommLog *m_log;
+    // The newest reading of the read being parsed, by position; a burst of replies sets
+    // each label once, with its last value.
+    std::array<std::optional<QString>, OverCurrentLevel - MeasuredVoltage + 1> m_readings;
+    int m_repliesSinceShown = 0;
+    QElapsedTimer m_sinceShown;
+    QTimer m_showTimer;
     QTimer *m_messageTimer;
     bool m_skipLabelRelease = false;
 };

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -58,23 +59,89 @@ double roundHalfEven(double x) {
     return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
 }
 
+// Room for any text magnitudeDigits writes: 17 digits, point, "E-308".
+constexpr std::size_t DigitsCapacity = 32;
+
+// The %.15g form from the shortest digits that read back, when there are at most 15 of
+// them: any decimal of 15 significant digits survives the trip through a normal double,
+// so rounding to 15 digits gives those same digits. Null when more digits are needed, and
+// for the subnormals, which hold fewer digits than that.
+char *shortGeneralForm(double magnitude, char *out) {
+    if (magnitude != 0 && magnitude < std::numeric_limits<double>::min())
+        return nullptr;
+    char sci[DigitsCapacity];
+    const auto res = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific);
+    // d[.ddd]e±XX
+    char digits[17];
+    int count = 0;
+    const char *p = sci;
+    for (; p < res.ptr && *p != 'e'; ++p) {
+        if (*p == '.')
+            continue;
+        if (count == 15)
+            return nullptr;
+        digits[count++] = *p;
+    }
+    int exponent = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, exponent);
+    if (magnitude == 0)
+        exponent = 0;
+    if (exponent < -4 || exponent >= 15) {
+        *out++ = digits[0];
+        if (count > 1) {
+            *out++ = '.';
+            for (int i = 1; i < count; ++i)
+                *out++ = digits[i];
+        }
+        *out++ = 'E';
+        *out++ = exponent < 0 ? '-' : '+';
+        const int e = exponent < 0 ? -exponent : exponent;
+        if (e >= 100)
+            *out++ = char('0' + e / 100);
+        *out++ = char('0' + e / 10 % 10);
+        *out++ = char('0' + e % 10);
+        return out;
+    }
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i)
+            *out++ = '0';
+        for (int i = 0; i < count; ++i)
+            *out++ = digits[i];
+        return out;
+    }
+    // Digits before the point, padded with zeros, then the rest after it.
+    for (int i = 0; i <= exponent; ++i)
+        *out++ = i < count ? digits[i] : '0';
+    if (count > exponent + 1) {
+        *out++ = '.';
+        for (int i = exponent + 1; i < count; ++i)
+            *out++ = digits[i];
+    }
+    return out;
+}
+
 // The magnitude with at most 15 significant digits and trailing zeros removed. Below 1e-4
-// and from 1e15 on the exponent form is used ("1E-05", "1.5E+15").
-std::string magnitudeDigits(double magnitude) {
+// and from 1e15 on the exponent form is used ("1E-05", "1.5E+15"). Writes into `out`
+// (DigitsCapacity characters) and returns the end.
+char *magnitudeDigits(double magnitude, char *out) {
     // Rounded to nearest, the 15 digits of the largest doubles lie past the double range
     // and would read back as an overflow; write those as the largest text that reads back.
     constexpr double Largest15Digits = 1.79769313486231e308;
     if (magnitude > Largest15Digits && std::isfinite(magnitude))
         magnitude = Largest15Digits;
-    char buf[64];
-    const auto res =
-        std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::general, 15);
-    std::string s(buf, res.ptr);
-    for (char &c : s) {
-        if (c == 'e')
-            c = 'E';
+    if (std::isfinite(magnitude)) {
+        if (char *end = shortGeneralForm(magnitude, out))
+            return end;
     }
-    return s;
+    const auto res =
+        std::to_chars(out, out + DigitsCapacity, magnitude, std::chars_format::general, 15);
+    for (char *c = out; c < res.ptr; ++c) {
+        if (*c == 'e')
+            *c = 'E';
+    }
+    return res.ptr;
 }
 
 } // namespace
@@ -179,20 +246,24 @@ Converted<double> TextToNumber(QStringView text) {
 }
 
 QString NumberToSignedText(double value) {
-    std::string digits = magnitudeDigits(std::fabs(value));
-    if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.')
-        digits.erase(0, 1);
-    return QString::fromLatin1(value < 0 ? "-" : " ") + QString::fromLatin1(digits.c_str());
+    char buf[DigitsCapacity + 1];
+    buf[0] = value < 0 ? '-' : ' ';
+    char *digits = buf + 1;
+    const char *end = magnitudeDigits(std::fabs(value), digits);
+    // No zero before the point: the digits move over it.
+    if (end - digits > 1 && digits[0] == '0' && digits[1] == '.') {
+        digits[0] = buf[0];
+        return QString::fromLatin1(digits, end - digits);
+    }
+    return QString::fromLatin1(buf, end - buf);
 }
 
 QString NumberToPlainText(double value) {
-    const std::string digits = magnitudeDigits(std::fabs(value));
-    QString text;
-    text.reserve(qsizetype(digits.size()) + 1);
-    if (value < 0)
-        text += QLatin1Char('-');
-    text += QLatin1StringView(digits.data(), qsizetype(digits.size()));
-    return text;
+    char buf[DigitsCapacity + 1];
+    buf[0] = '-';
+    const char *end = magnitudeDigits(std::fabs(value), buf + 1);
+    const char *begin = value < 0 ? buf : buf + 1;
+    return QString::fromLatin1(begin, end - begin);
 }
 
 QString NumberToTrimmedText(double value) {

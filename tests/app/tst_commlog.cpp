@@ -17,6 +17,7 @@ private slots:
     void operatorTypesWhileEntriesPending();
     void clearing();
     void boxShowsEntriesAndFollowsNewest();
+    void burstsAfterBurstAllReachTheBox();
 };
 
 void TestCommLog::entryForms_data() {
@@ -100,6 +101,24 @@ void TestCommLog::boxShowsEntriesAndFollowsNewest() {
     QTRY_VERIFY(box.toPlainText().endsWith(QStringLiteral("VOLTage:LEVel 99CR\n")));
     QVERIFY(box.verticalScrollBar()->maximum() > 0);
     QCOMPARE(box.verticalScrollBar()->value(), box.verticalScrollBar()->maximum());
+}
+
+// Bursts straight after one another are paced to the frame; none of them is lost or
+// reordered on its way into the box.
+void TestCommLog::burstsAfterBurstAllReachTheBox() {
+    QPlainTextEdit box;
+    CommLog log(&box);
+    QString expected;
+    for (int burst = 0; burst < 3; ++burst) {
+        for (int n = 0; n < 5; ++n) {
+            const QString reply = QStringLiteral("+%1.00000E+00").arg(burst * 5 + n);
+            log.LogReceived(reply);
+            expected += QStringLiteral("\r\nRX<<:") + reply + QStringLiteral("\r\n");
+        }
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(log.text(), expected);
+    QTRY_COMPARE(box.toPlainText(), QString(expected).replace(QStringLiteral("\r\n"), "\n"));
 }
 
 QTEST_MAIN(TestCommLog)

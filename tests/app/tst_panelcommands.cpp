@@ -58,6 +58,7 @@ private slots:
     void pollTickLogsAndShows();
     void countersCountAndReset();
     void logLengthRule();
+    void floodShowsNewestOncePerFrame();
     void supplyTextIsPlain();
 };
 
@@ -393,6 +394,33 @@ void TestPanelCommands::logLengthRule() {
     panel.w().TxtReceive->setPlainText(QStringLiteral("note"));
     panel.w().ClrAlarmAmd->click();
     QCOMPARE(panel.window->log().text(), QStringLiteral("noteTX>>:OUTPut:PROTection:CLEarCR\r\n"));
+}
+
+// A supply that sends faster than it is asked: every reply is parsed and logged, and the
+// label and count catch up with the newest once a frame rather than once a read.
+void TestPanelCommands::floodShowsNewestOncePerFrame() {
+    PanelFixture panel;
+    panel.open();
+    panel.state().myTimer = MeasuredVoltage;
+    QSignalSpy shown(panel.window.get(), &QelvanMain::readingsShown);
+    QStringList parsed;
+    connect(&panel.window->conversation().parser(), &ReplyParser::readingShown, this,
+            [&parsed](qint16, const QString &text) { parsed << text; });
+
+    // One reply in a read, as polling brings it: shown at once.
+    panel.port.inject("+1.00000E+00\r\n");
+    QCOMPARE(panel.w().ReadVolLab->text(), QStringLiteral("1"));
+    QCOMPARE(shown.size(), 1);
+
+    // Reads of several replies each, straight after: they may wait for the frame's end,
+    // and the newest is what shows.
+    panel.port.inject("+2.00000E+00\r\n+3.00000E+00\r\n");
+    panel.port.inject("+4.00000E+00\r\n+5.00000E+00\r\n+6.00000E+00\r\n");
+    QCOMPARE(parsed, QStringList({"1", "2", "3", "4", "5", "6"}));
+    QTRY_COMPARE(panel.w().ReadVolLab->text(), QStringLiteral("6"));
+    QTRY_COMPARE(panel.w().TxtRXCount->text(), QStringLiteral("RX:84"));
+    QCOMPARE(panel.window->log().text().count(QStringLiteral("RX<<:")), 6);
+    QTRY_COMPARE(panel.w().TxtReceive->toPlainText().count(QStringLiteral("RX<<:")), 6);
 }
 
 void TestPanelCommands::supplyTextIsPlain() {

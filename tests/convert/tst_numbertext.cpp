@@ -3,9 +3,12 @@
 #include <QLocale>
 #include <QtTest>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 using namespace Qelvan;
 
@@ -40,6 +43,7 @@ private slots:
     void numberToSignedText();
     void numberToPlainText_data();
     void numberToPlainText();
+    void numberToPlainTextMatchesFifteenDigitRounding();
     void numberToTrimmedText_data();
     void numberToTrimmedText();
     void textToInteger_data();
@@ -205,6 +209,48 @@ void TestNumberText::numberToPlainText_data() {
     QTest::newRow("productNoise") << 18 * 1.05 << "18.9";
     QTest::newRow("roundedToFifteenDigits") << 1.0 / 3.0 << "0.333333333333333";
     QTest::newRow("belowFixedRange") << 0.00001 << "1E-05";
+    QTest::newRow("lowestFixed") << 0.0001 << "0.0001";
+    QTest::newRow("highestFixed") << 999999999999999.0 << "999999999999999";
+    QTest::newRow("aboveFixedRange") << 1e15 << "1E+15";
+    QTest::newRow("exponentFormWithDigits") << 1.5e-7 << "1.5E-07";
+    QTest::newRow("threeDigitExponent") << 2.5e100 << "2.5E+100";
+    QTest::newRow("integerWithZerosToPad") << 120000.0 << "120000";
+    QTest::newRow("seventeenDigitsRounded") << 0.1 + 0.2 << "0.3";
+    QTest::newRow("subnormal") << 5e-324 << "4.94065645841247E-324";
+    QTest::newRow("smallestNormal") << std::numeric_limits<double>::min() << "2.2250738585072E-308";
+    QTest::newRow("largest") << std::numeric_limits<double>::max() << "1.79769313486231E+308";
+}
+
+// Every magnitude gives the text of its value rounded to 15 significant digits: the
+// shortest-digits route and the rounding route agree everywhere they both apply.
+void TestNumberText::numberToPlainTextMatchesFifteenDigitRounding() {
+    std::mt19937_64 random(12345);
+    std::uniform_int_distribution<quint64> bits;
+    std::uniform_int_distribution<int> shortDigits(0, 999999);
+    std::uniform_int_distribution<int> scale(-8, 20);
+    for (int i = 0; i < 200000; ++i) {
+        double value = 0;
+        if (i % 2 == 0) {
+            // Any bit pattern: most need all 17 digits.
+            const quint64 b = bits(random);
+            std::memcpy(&value, &b, sizeof value);
+            if (!std::isfinite(value))
+                continue;
+        } else {
+            // Readings as a supply sends them: few digits, any decade.
+            value = shortDigits(random) * std::pow(10.0, scale(random));
+        }
+        char buf[64];
+        const auto res =
+            std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::general, 15);
+        QString expected = QString::fromLatin1(buf, res.ptr - buf).toUpper();
+        if (value < 0)
+            expected.prepend(QLatin1Char('-'));
+        const QString got = NumberToPlainText(value);
+        if (got != expected)
+            QFAIL(qPrintable(QStringLiteral("%1: %2, expected %3")
+                                 .arg(QString::fromLatin1(describe(value)), got, expected)));
+    }
 }
 
 void TestNumberText::numberToPlainText() {
