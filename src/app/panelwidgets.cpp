@@ -75,6 +75,9 @@ QComboBox *combo(QWidget *parent, const char *name, const QStringList &entries, 
                  int h) {
     auto *box = place<QComboBox>(parent, name, l, t, w, h);
     box->setEditable(true);
+    // The edit field keeps what the operator types: the toolkit's inline completion would
+    // turn a typed "3" into the entry "30  V".
+    box->setCompleter(nullptr);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->addItems(entries);
     return box;

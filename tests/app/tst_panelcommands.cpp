@@ -2,6 +2,7 @@
 #include "commlog.h"
 #include "panelfixture.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,8 @@ private slots:
     void ratingPickShowsLimits();
     void ratingRecomputedOnModeReply();
     void overflowingTypedRatingLeavesDisplay();
+    void typedTextIsNotCompleted_data();
+    void typedTextIsNotCompleted();
 
     void setpointEntries_data();
     void setpointEntries();
@@ -114,6 +117,36 @@ void TestPanelCommands::overflowingTypedRatingLeavesDisplay() {
     QCOMPARE(w.CURSetLab->text(), QStringLiteral("恒流值范围:0 - 0"));
     QVERIFY(w.CURSetCmd->isEnabled());
     QVERIFY(panel.window->isVisible());
+}
+
+void TestPanelCommands::typedTextIsNotCompleted_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    // Each is the start of an entry of its list.
+    QTest::newRow("voltageRating") << "PowerTypeCombVol"
+                                   << "3";
+    QTest::newRow("currentRating") << "PowerTypeCombCur"
+                                   << "1";
+    QTest::newRow("port") << "CboCom"
+                          << "COM";
+    QTest::newRow("baudRate") << "CboBaudrate"
+                              << "12";
+}
+
+// An edit field holds what the operator typed: no entry of the list is filled in for them.
+void TestPanelCommands::typedTextIsNotCompleted() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    PanelFixture panel;
+    auto *combo = panel.window->findChild<QComboBox *>(box);
+    QVERIFY(combo);
+    panel.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(panel.window.get()));
+    combo->setFocus();
+    QVERIFY(combo->hasFocus());
+    combo->lineEdit()->clear();
+    QTest::keyClicks(combo, typed);
+    QCOMPARE(combo->currentText(), typed);
 }
 
 void TestPanelCommands::setpointEntries_data() {
