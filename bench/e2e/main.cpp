@@ -104,6 +104,14 @@ public:
     }
 };
 
+// As the operator's mouse click does it: the button takes the focus, then is clicked. The
+// focus matters to the figures: a caret left blinking in an edit field repaints it twice a
+// second.
+void operatorClick(QPushButton *button) {
+    button->setFocus(Qt::MouseFocusReason);
+    button->click();
+}
+
 // The real window over the real serial layer, with the port at `path` open.
 struct Panel {
     DeviceSerialPort port;
@@ -115,7 +123,7 @@ struct Panel {
                                               [] { return QStringList(); });
         window->show();
         window->widgets().CboCom->setEditText(path);
-        window->widgets().CmdSwitch->click();
+        operatorClick(window->widgets().CmdSwitch);
     }
     bool isOpen() const { return port.isOpen(); }
 };
@@ -505,12 +513,12 @@ void cadence(const Settings &s, Report &report) {
                 if (n >= ticks + 1)
                     loop.quit();
             });
-            panel.window->widgets().SeekCmd->click();
+            operatorClick(panel.window->widgets().SeekCmd);
             note(QStringLiteral("polling %1 ticks of %2 ms").arg(ticks).arg(interval.count()));
             QTimer::singleShot(int((ticks + 1) * intervalMs) + 10000, &loop, &QEventLoop::quit);
             loop.exec();
             if (conversation.isPolling())
-                panel.window->widgets().SeekCmd->click();
+                operatorClick(panel.window->widgets().SeekCmd);
             rx = panel.window->state().RxCount;
         }
     }
