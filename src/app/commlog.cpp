@@ -18,6 +18,9 @@ constexpr QStringView RxMark = u"RX<<:";
 CommLog::CommLog(QPlainTextEdit *view, QObject *parent)
     : QObject(parent)
     , m_view(view) {
+    // The log is a record: the box's undo would take entries back out of it, and its undo
+    // history would grow with every entry.
+    m_view->setUndoRedoEnabled(false);
     connect(m_view, &QPlainTextEdit::textChanged, this, &CommLog::onViewEdited);
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, &CommLog::flush);

@@ -18,6 +18,7 @@ private slots:
     void clearing();
     void boxShowsEntriesAndFollowsNewest();
     void burstsAfterBurstAllReachTheBox();
+    void undoLeavesEntries();
 };
 
 void TestCommLog::entryForms_data() {
@@ -119,6 +120,22 @@ void TestCommLog::burstsAfterBurstAllReachTheBox() {
     }
     QCOMPARE(log.text(), expected);
     QTRY_COMPARE(box.toPlainText(), QString(expected).replace(QStringLiteral("\r\n"), "\n"));
+}
+
+// The operator's undo key in the box takes back nothing the panel logged.
+void TestCommLog::undoLeavesEntries() {
+    QPlainTextEdit box;
+    CommLog log(&box);
+    log.LogSent(QStringLiteral("APPL 1CR"));
+    log.flush();
+    log.LogReceived(QStringLiteral("1"));
+    log.flush();
+    const QString text = log.text();
+    const QString shown = box.toPlainText();
+    QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box.toPlainText(), shown);
+    QCOMPARE(log.text(), text);
 }
 
 QTEST_MAIN(TestCommLog)
