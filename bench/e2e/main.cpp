@@ -236,7 +236,8 @@ public:
     LockstepWriter &operator=(const LockstepWriter &) = delete;
 
     // Latencies in microseconds; false when a reply was never shown.
-    bool run(std::vector<double> &latencies) {
+    // Without `latencies` nothing is kept: the memory figure must not count the harness.
+    bool run(std::vector<double> *latencies) {
         std::atomic<bool> ok{true};
         std::unique_ptr<QThread> thread(QThread::create([&] {
             std::mt19937 random(7);
@@ -251,7 +252,8 @@ public:
                     ok = false;
                     return;
                 }
-                latencies.push_back(double(m_shownNs.load() - t0) / 1000.0);
+                if (latencies)
+                    latencies->push_back(double(m_shownNs.load() - t0) / 1000.0);
             }
         }));
         QEventLoop loop;
@@ -294,7 +296,7 @@ void latency(const Settings &s, Report &report) {
         std::vector<double> p, f;
         LockstepWriter panelWriter(panelPty, panel, block, true);
         LockstepWriter floorWriter(floorPty, floor, block, true);
-        if (!panelWriter.run(p) || !floorWriter.run(f))
+        if (!panelWriter.run(&p) || !floorWriter.run(&f))
             return report.failed(figure, QStringLiteral("a reply was never shown"));
         // The first replies of a run warm the caches.
         const size_t skip = r == 0 ? std::min<size_t>(10, p.size()) : 0;
@@ -582,9 +584,8 @@ void memory(const Settings &s, Report &report) {
         else if (panel.shownCount == total)
             rssLate = residentMiB();
     });
-    std::vector<double> unused;
     LockstepWriter writer(pty, panel, total, false);
-    if (!writer.run(unused))
+    if (!writer.run(nullptr))
         return report.failed(figure, QStringLiteral("a reply was never shown"));
     const double growth = rssLate - rssEarly;
     report.row(figure + QStringLiteral(" (%1 → %2 replies)").arg(early).arg(total),
