@@ -14,10 +14,10 @@ namespace Qelvan {
 
 // The communication log shown in a text box the operator may also type into.
 // The text keeps every entry exactly as appended, CR and LF included; the box renders
-// it. An append costs time in proportion to the entry, not to the log: entries reach the
-// box at the next turn of the event loop, together, and no more often than once a frame,
-// so a burst of replies lays out and paints the box once, and a reading is never held up
-// behind the log's layout.
+// it, with no undo history of its own. An append costs time in proportion to the entry, not
+// to the log: entries reach the box at the next turn of the event loop, together, so a
+// reading is never held up behind the log's layout; many at once within a frame of the
+// last (a flood) wait for the frame's end, so the box is laid out and painted once a frame.
 class CommLog : public QObject {
     Q_OBJECT
 public:
