@@ -217,6 +217,22 @@ private:
     QSerialPort m_port{this};
 };
 
+// The panel and the floor, each on a pseudo-terminal of its own, ports open.
+struct Contestants {
+    MasterPty panelPty, floorPty;
+    PanelReceiver panel{panelPty.path()};
+    FloorReceiver floor{floorPty.path()};
+
+    // Empty when both are ready.
+    QString failure() const {
+        if (!panelPty.ok() || !floorPty.ok())
+            return QStringLiteral("no pseudo-terminal");
+        if (!panel.isOpen() || !floor.isOpen())
+            return QStringLiteral("the port did not open");
+        return QString();
+    }
+};
+
 // Writes one reply, waits until it is shown, pauses 5 to 15 ms (caches cool as between
 // real polls, without making the run long), and again. The latencies
 // are from the write to the moment the receiver reports it shown.
@@ -283,13 +299,12 @@ void latency(const Settings &s, Report &report) {
     const QString figure = QStringLiteral("reply-to-display latency");
     const int rounds = s.smoke ? 1 : (s.quick ? 3 : 10);
     const int block = s.smoke ? 30 : 200;
-    MasterPty panelPty, floorPty;
-    if (!panelPty.ok() || !floorPty.ok())
-        return report.failed(figure, QStringLiteral("no pseudo-terminal"));
-    PanelReceiver panel(panelPty.path());
-    FloorReceiver floor(floorPty.path());
-    if (!panel.isOpen() || !floor.isOpen())
-        return report.failed(figure, QStringLiteral("the port did not open"));
+    Contestants c;
+    if (const QString why = c.failure(); !why.isEmpty())
+        return report.failed(figure, why);
+    MasterPty &panelPty = c.panelPty, &floorPty = c.floorPty;
+    PanelReceiver &panel = c.panel;
+    FloorReceiver &floor = c.floor;
 
     std::vector<double> panelUs, floorUs;
     for (int r = 0; r < rounds; ++r) {
@@ -374,13 +389,12 @@ void sustainedReceive(const Settings &s, Report &report) {
     const QString figure = QStringLiteral("sustained receive");
     const double seconds = s.smoke ? 0.3 : (s.quick ? 1.0 : 3.0);
     const int rounds = s.smoke ? 1 : 2;
-    MasterPty panelPty, floorPty;
-    if (!panelPty.ok() || !floorPty.ok())
-        return report.failed(figure, QStringLiteral("no pseudo-terminal"));
-    PanelReceiver panel(panelPty.path());
-    FloorReceiver floor(floorPty.path());
-    if (!panel.isOpen() || !floor.isOpen())
-        return report.failed(figure, QStringLiteral("the port did not open"));
+    Contestants c;
+    if (const QString why = c.failure(); !why.isEmpty())
+        return report.failed(figure, why);
+    MasterPty &panelPty = c.panelPty, &floorPty = c.floorPty;
+    PanelReceiver &panel = c.panel;
+    FloorReceiver &floor = c.floor;
 
     std::vector<double> panelRates, floorRates;
     for (int r = 0; r < rounds; ++r) {

@@ -1,7 +1,5 @@
 #include "commlog.h"
 
-#include "constants.h"
-
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -22,8 +20,6 @@ CommLog::CommLog(QPlainTextEdit *view, QObject *parent)
     // history would grow with every entry.
     m_view->setUndoRedoEnabled(false);
     connect(m_view, &QPlainTextEdit::textChanged, this, &CommLog::onViewEdited);
-    m_refreshTimer.setSingleShot(true);
-    connect(&m_refreshTimer, &QTimer::timeout, this, &CommLog::flush);
 }
 
 void CommLog::LogSent(const QString &command) {
@@ -41,7 +37,7 @@ void CommLog::LogReceived(const QString &text) {
 void CommLog::ClearLog() {
     m_text.clear();
     m_pending.clear();
-    m_pendingEntries = 0;
+    m_pacer.forget();
     m_appending = true;
     m_view->clear();
     m_appending = false;
@@ -58,7 +54,7 @@ void CommLog::append(std::initializer_list<QStringView> parts) {
         m_text += part;
         m_pending += part;
     }
-    ++m_pendingEntries;
+    m_pacer.count();
     if (m_flushQueued)
         return;
     m_flushQueued = true;
@@ -66,26 +62,17 @@ void CommLog::append(std::initializer_list<QStringView> parts) {
 }
 
 void CommLog::flushBurstPaced() {
-    // One entry, as polling brings them, goes in at once. Many since the last turn are a
-    // flood: the box takes them no more often than once a frame.
-    if (m_pendingEntries > 1 && m_sinceFlush.isValid()) {
-        const std::chrono::milliseconds since(m_sinceFlush.elapsed());
-        if (since < FloodRefreshInterval) {
-            if (!m_refreshTimer.isActive())
-                m_refreshTimer.start(FloodRefreshInterval - since);
-            return;
-        }
-    }
-    flush();
+    // One entry, as polling brings them, goes in at once; many since the last turn are a
+    // flood, which the box takes once a frame.
+    if (m_pacer.mayRunNow())
+        flush();
 }
 
 void CommLog::flush() {
     m_flushQueued = false;
-    m_refreshTimer.stop();
-    m_pendingEntries = 0;
+    m_pacer.running(!m_pending.isEmpty());
     if (m_pending.isEmpty())
         return;
-    m_sinceFlush.start();
     m_appending = true;
     // Without updates the box scrolls by a repaint at the next frame instead of moving
     // its whole picture once for every batch of entries.

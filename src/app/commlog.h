@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "framepacer.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringView>
-#include <QTimer>
 
 #include <initializer_list>
 
@@ -46,11 +46,9 @@ private:
     QString m_text;
     // Appended but not yet in the box.
     QString m_pending;
-    // Entries appended since the box last took them.
-    int m_pendingEntries = 0;
     bool m_flushQueued = false;
-    QTimer m_refreshTimer;
-    QElapsedTimer m_sinceFlush;
+    // Counts the entries appended since the box last took them.
+    FramePacer m_pacer{this, &CommLog::flush};
     bool m_appending = false;
 };
 

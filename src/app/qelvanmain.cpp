@@ -149,7 +149,7 @@ void QelvanMain::wireConversation() {
     connect(&parser, &ReplyParser::readingShown, this, [this](qint16 state, const QString &text) {
         if (state >= MeasuredVoltage && state <= OverCurrentLevel) {
             m_readings[std::size_t(state - MeasuredVoltage)] = text;
-            ++m_repliesSinceShown;
+            m_readingsPacer.count();
         }
     });
     connect(&parser, &ReplyParser::outputStateShown, this,
@@ -168,9 +168,10 @@ void QelvanMain::wireConversation() {
     connect(&parser, &ReplyParser::versionShown, m_w.LabVersion, &QLabel::setText);
     connect(&parser, &ReplyParser::identityShown, m_w.LabSeries, &QLabel::setText);
     // The count comes at the end of every read, and a reset of the counters.
-    connect(&parser, &ReplyParser::rxCountChanged, this, &QelvanMain::showReadAtPace);
-    m_showTimer.setSingleShot(true);
-    connect(&m_showTimer, &QTimer::timeout, this, &QelvanMain::showReadings);
+    connect(&parser, &ReplyParser::rxCountChanged, this, [this] {
+        if (m_readingsPacer.mayRunNow())
+            showReadings();
+    });
 
     connect(&m_conversation, &Conversation::txCountChanged, this, &QelvanMain::showTxCount);
     connect(&m_conversation, &Conversation::querySent, m_log, &CommLog::LogPoll);
@@ -458,23 +459,8 @@ void QelvanMain::updateClock() {
     m_w.LblNowTime->setText(locale.toString(now.time(), timeFormat));
 }
 
-void QelvanMain::showReadAtPace() {
-    if (m_showTimer.isActive())
-        return;
-    if (m_repliesSinceShown > 1 && m_sinceShown.isValid()) {
-        const std::chrono::milliseconds since(m_sinceShown.elapsed());
-        if (since < FloodRefreshInterval) {
-            m_showTimer.start(FloodRefreshInterval - since);
-            return;
-        }
-    }
-    showReadings();
-}
-
 void QelvanMain::showReadings() {
-    m_showTimer.stop();
-    m_repliesSinceShown = 0;
-    m_sinceShown.start();
+    m_readingsPacer.running();
     QLabel *const labels[] = {m_w.ReadVolLab, m_w.ReadCurrentLab, m_w.CVLab,
                               m_w.CCLab,      m_w.OVPLab,         m_w.OCPLab};
     bool any = false;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "conversation.h"
+#include "framepacer.h"
 #include "panelstate.h"
 #include "panelwidgets.h"
 #include "pollstate.h"
 #include "portchoice.h"
 #include "setpoints.h"
 
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -100,10 +100,8 @@ private:
     void updateClock();
     void showRxCount(qint64 count);
     void showTxCount(qint64 count);
-    // After a read: the readings and the count go up at once, unless the read brought
-    // several replies within a frame of the last showing (a flood), then at the frame's end.
-    void showReadAtPace();
-    // Puts each reading label's newest value on the label, then the received count.
+    // Puts each reading label's newest value on the label, then the received count. After a
+    // read it runs at once, or at the frame's end in a flood (m_readingsPacer).
     void showReadings();
 
     SerialPort &m_port;
@@ -115,9 +113,8 @@ private:
     // The newest reading of the read being parsed, by position; a burst of replies sets
     // each label once, with its last value.
     std::array<std::optional<QString>, OverCurrentLevel - MeasuredVoltage + 1> m_readings;
-    int m_repliesSinceShown = 0;
-    QElapsedTimer m_sinceShown;
-    QTimer m_showTimer;
+    // Counts the replies parsed since the readings last went up.
+    FramePacer m_readingsPacer{this, &QelvanMain::showReadings};
     QTimer *m_messageTimer;
     bool m_skipLabelRelease = false;
 };

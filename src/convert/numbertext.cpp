@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -144,9 +145,36 @@ char *magnitudeDigits(double magnitude, char *out) {
     return res.ptr;
 }
 
+// The value of short text that is only digits around at most one point, as a supply's
+// reply holds it: what the general rules below give for it, without their strings.
+std::optional<double> plainDecimal(QStringView text) {
+    char digits[16];
+    if (text.isEmpty() || text.size() > qsizetype(sizeof digits))
+        return std::nullopt;
+    bool point = false;
+    bool digit = false;
+    char *out = digits;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            digit = true;
+        else if (u == u'.' && !point)
+            point = true;
+        else
+            return std::nullopt;
+        *out++ = char(u);
+    }
+    double value = 0;
+    if (!digit || std::from_chars(digits, out, value).ptr != out)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 Converted<double> TextToNumber(QStringView text) {
+    if (const std::optional<double> plain = plainDecimal(text))
+        return {*plain, ConvertError::None};
     std::string s;
     s.reserve(static_cast<std::size_t>(text.size()));
     for (const QChar c : text) {

@@ -7,7 +7,6 @@
 
 #include <QScopedValueRollback>
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -24,40 +23,6 @@ QString readingText(bool negative, double magnitude) {
     const double value = negative ? -magnitude : magnitude;
     // Zero stays "0" even from a reply that began with "-".
     return NumberToPlainText(value == 0 ? 0.0 : value);
-}
-
-// The mantissa's value when it is only digits around at most one point, as a supply sends
-// it; what TextToNumber gives for such text, without its general rules. Nothing otherwise.
-std::optional<double> plainMantissa(QStringView mantissa) {
-    char text[NumericReplyLength];
-    if (mantissa.isEmpty() || mantissa.size() > qsizetype(sizeof text))
-        return std::nullopt;
-    bool point = false;
-    bool digit = false;
-    char *out = text;
-    for (const QChar c : mantissa) {
-        const char16_t u = c.unicode();
-        if (u >= u'0' && u <= u'9') {
-            digit = true;
-        } else if (u == u'.' && !point) {
-            point = true;
-        } else {
-            return std::nullopt;
-        }
-        *out++ = char(u);
-    }
-    double value = 0;
-    if (!digit || std::from_chars(text, out, value).ptr != out)
-        return std::nullopt;
-    return value;
-}
-
-// The exponent's two digits, when both are digits.
-std::optional<int> plainExponent(QStringView digits) {
-    const auto isDigit = [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; };
-    if (digits.size() != 2 || !isDigit(digits[0]) || !isDigit(digits[1]))
-        return std::nullopt;
-    return (digits[0].unicode() - u'0') * 10 + (digits[1].unicode() - u'0');
 }
 
 // The twelve characters of a numeric reply: sign, mantissa up to the first "E", exponent
@@ -80,30 +45,18 @@ std::optional<QString> decodeNumeric(QStringView reply) {
         mantissa = tens;
     }
 
-    double value = 0;
-    if (const std::optional<double> plain = plainMantissa(mantissa)) {
-        value = *plain;
-    } else {
-        const Converted<double> number = TextToNumber(mantissa);
-        if (!number.ok())
-            return std::nullopt;
-        value = number.value;
-    }
+    const Converted<double> number = TextToNumber(mantissa);
+    if (!number.ok())
+        return std::nullopt;
+    double value = number.value;
 
     const QChar expSign = reply[9];
     if (expSign == QLatin1Char('+') || expSign == QLatin1Char('-')) {
-        const QStringView digits = reply.mid(10, 2);
-        int steps = 0;
-        if (const std::optional<int> plain = plainExponent(digits)) {
-            steps = *plain;
-        } else {
-            const Converted<qint16> number = TextToInteger(digits);
-            if (!number.ok())
-                return std::nullopt;
-            steps = number.value;
-        }
+        const Converted<qint16> steps = TextToInteger(reply.mid(10, 2));
+        if (!steps.ok())
+            return std::nullopt;
         // One power of ten at a time, each step rounded, so a reply always gives the same digits.
-        for (int i = 0; i < steps; ++i) {
+        for (int i = 0; i < steps.value; ++i) {
             if (expSign == QLatin1Char('+'))
                 value *= 10;
             else
