@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace Qelvan {
 
 namespace {
@@ -111,9 +113,14 @@ QRadioButton *option(QWidget *parent, const char *name, const QString &caption, 
 QLineEdit *entry(QWidget *parent, const char *name, const QString &text, int l, int t, int w,
                  int h) {
     auto *e = place<QLineEdit>(parent, name, l, t, w, h);
-    e->setMaxLength(6);
+    e->setMaxLength(EntryTypedLimit);
+    // Typing never makes the text longer than the limit or than it already is; a longer
+    // text from the panel shrinks back to the limit as the operator shortens it.
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &typed) {
+        e->setMaxLength(std::max<int>(EntryTypedLimit, int(typed.size())));
+    });
     e->setFont(songFont(9, true));
-    e->setText(text);
+    setEntryText(e, text);
     return e;
 }
 
@@ -136,6 +143,13 @@ QLabel *reading(QGroupBox *box, const char *name, const QString &caption, int wi
 }
 
 } // namespace
+
+void setEntryText(QLineEdit *entry, const QString &text) {
+    // The toolkit's maximum length would also cut what the panel puts in: a typed rating
+    // of 9999 V gives the default "10998.9", which must not be shown and sent as "10998.".
+    entry->setMaxLength(std::max<int>(EntryTypedLimit, int(text.size())));
+    entry->setText(text);
+}
 
 PanelWidgets buildPanelWidgets(QWidget *window) {
     PanelWidgets w{};

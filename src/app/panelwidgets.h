@@ -7,6 +7,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QAbstractButton;
 class QPushButton;
+class QString;
 class QRadioButton;
 class QWidget;
 
@@ -48,5 +49,9 @@ struct PanelWidgets {
 
 // Builds the controls as children of `window` and sizes the window.
 PanelWidgets buildPanelWidgets(QWidget *window);
+
+// Puts the panel's own text into a setpoint entry, all of it: the typing limit holds the
+// operator's keys only.
+void setEntryText(QLineEdit *entry, const QString &text);
 
 } // namespace Qelvan

@@ -358,6 +358,11 @@ void QelvanMain::setpointClicked(Setpoint which) {
 void QelvanMain::SetTrackingMode(qint16 mode) {
     sendPlan(trackingModeCommand(mode));
     m_state.PowerMode = mode;
+    // The limits stay as they are until the supply's next mode reply, which must recompute
+    // them even when it reports the mode they were last recomputed for: a rating chosen in
+    // between was computed for this mode, perhaps series, and would let a doubled setpoint
+    // through in independent mode.
+    m_state.PowerModeBack = PanelState::NoPowerMode;
     const bool enabled = channelsEnabled(mode);
     m_w.OP1->setEnabled(enabled);
     m_w.Op2->setEnabled(enabled);
@@ -428,8 +433,8 @@ void QelvanMain::applyVoltageRating() {
         return;
     m_w.VOLSetLab->setText(outcome.display.setpointLabel);
     m_w.OVPSetLab->setText(outcome.display.protectionLabel);
-    m_w.CVSetText->setText(outcome.display.setpointEntry);
-    m_w.OVPSetText->setText(outcome.display.protectionEntry);
+    setEntryText(m_w.CVSetText, outcome.display.setpointEntry);
+    setEntryText(m_w.OVPSetText, outcome.display.protectionEntry);
     m_w.VOLSetCmd->setEnabled(true);
     m_w.OVPSetCmd->setEnabled(true);
 }
@@ -442,8 +447,8 @@ void QelvanMain::applyCurrentRating() {
     m_w.OCPSetLab->setText(outcome.display.protectionLabel);
     m_w.CURSetCmd->setEnabled(true);
     m_w.OCPSetCmd->setEnabled(true);
-    m_w.CCSetText->setText(outcome.display.setpointEntry);
-    m_w.OCPSetText->setText(outcome.display.protectionEntry);
+    setEntryText(m_w.CCSetText, outcome.display.setpointEntry);
+    setEntryText(m_w.OCPSetText, outcome.display.protectionEntry);
 }
 
 // ---- clock and counters -------------------------------------------------------------

@@ -22,8 +22,10 @@ struct PanelState {
 
     // Tracking mode: 0 independent, 1 parallel, 2 series.
     qint16 PowerMode = 0;
-    // The tracking mode the limits were last recomputed for by the parser.
+    // The tracking mode the limits were last recomputed for by the parser, or NoPowerMode
+    // once a mode button has moved the panel since: the next mode reply recomputes them.
     qint16 PowerModeBack = 0;
+    static constexpr qint16 NoPowerMode = -1;
 
     // Port chosen in the port list: its number for a COMn text (0 names no port),
     // and the device name that opening uses.

@@ -68,6 +68,22 @@ std::optional<QString> decodeNumeric(QStringView reply) {
     return readingText(sign == QLatin1Char('-'), value);
 }
 
+// The digit of a reply of the form digit, CR; -1 for any other text.
+int digitValue(QStringView reply) {
+    if (reply.size() < 2 || reply[1] != Cr)
+        return -1;
+    const char16_t c = reply[0].unicode();
+    return c >= u'0' && c <= u'9' ? c - u'0' : -1;
+}
+
+// The text before a line's CR has the numeric reply's form: sign, mantissa, "E" at
+// position 9, exponent sign.
+bool isReadingForm(QStringView line) {
+    const auto isSign = [](QChar c) { return c == QLatin1Char('+') || c == QLatin1Char('-'); };
+    return line.size() == NumericReplyLength && isSign(line[0]) && line[8] == QLatin1Char('E') &&
+           isSign(line[9]);
+}
+
 } // namespace
 
 ReplyParser::ReplyParser(PanelState &state, QObject *parent)
@@ -123,6 +139,11 @@ bool ReplyParser::parseNext() {
 
 bool ReplyParser::parseIdentityOrVersion(qint16 state) {
     QString &buffer = m_state.RxMsgStr;
+    // A reading still on its way when a read moved the position is a reading, not the
+    // version or identity: taken as one (logged, shown nowhere), the line after it counts.
+    if (const qsizetype cr = buffer.indexOf(Cr);
+        cr >= 0 && isReadingForm(QStringView(buffer).left(cr)))
+        return buffer.contains(Lf) && parseNumericLine();
     const bool identity = state == IdentityLine;
     if (buffer.size() < (identity ? IdentityMinLength : VersionMinLength))
         return false;
@@ -163,8 +184,10 @@ bool ReplyParser::parseDigit(qint16 state) {
         return true;
     }
 
-    const Converted<double> number = TextToNumber(reply);
-    const double value = number.ok() ? number.value : -1;
+    // Only a reply of the digit form selects anything: a selection sends its command to the
+    // supply, and a late reading ("+2.00000E+00") or a stray line end before the digit
+    // would set a mode or channel the supply never reported.
+    const int value = digitValue(reply);
     if (state == ActiveChannel) {
         if (value == 1)
             emit channelSelected(1);
@@ -173,7 +196,7 @@ bool ReplyParser::parseDigit(qint16 state) {
         return true;
     }
 
-    if (value == 0 || value == 1 || value == 2) {
+    if (value >= 0 && value <= 2) {
         const auto mode = static_cast<qint16>(value);
         emit trackingModeSelected(mode);
         m_state.PowerMode = mode;

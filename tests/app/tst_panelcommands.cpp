@@ -40,7 +40,9 @@ class TestPanelCommands : public QObject {
 private slots:
     void ratingPickShowsLimits();
     void ratingRecomputedOnModeReply();
+    void modeReplyRecomputesAfterModeButtons();
     void overflowingTypedRatingLeavesDisplay();
+    void longDefaultKeptWholeTypingLimited();
     void typedTextIsNotCompleted_data();
     void typedTextIsNotCompleted();
 
@@ -102,6 +104,34 @@ void TestPanelCommands::ratingRecomputedOnModeReply() {
     QCOMPARE(w.CVSetText->text(), QStringLiteral("0"));
     QCOMPARE(w.OVPSetText->text(), QStringLiteral("66"));
     QCOMPARE(w.OCPSetText->text(), QStringLiteral("5.5"));
+}
+
+void TestPanelCommands::modeReplyRecomputesAfterModeButtons() {
+    // Each rating chosen under a doubling mode, then back to independent before the
+    // supply's mode reply: the reply reports the mode the parser last recomputed for, yet
+    // the limits in force are doubled ones.
+    PanelFixture panel;
+    const PanelWidgets &w = panel.w();
+    panel.open();
+    w.PARcmd->click();
+    PanelFixture::pick(w.PowerTypeCombCur, QStringLiteral("5   A"));
+    QCOMPARE(w.CURSetLab->text(), QStringLiteral("恒流值范围:0 - 10.5"));
+    w.SERcmd->click();
+    PanelFixture::pick(w.PowerTypeCombVol, QStringLiteral("30  V"));
+    QCOMPARE(w.VOLSetLab->text(), QStringLiteral("恒压值范围: 0 - 63"));
+    w.INDcmd->click();
+
+    panel.state().myTimer = TrackingMode;
+    panel.port.inject("0\r\n");
+    QCOMPARE(w.VOLSetLab->text(), QStringLiteral("恒压值范围: 0 - 31.5"));
+    QCOMPARE(w.CURSetLab->text(), QStringLiteral("恒流值范围:0 - 5.25"));
+    QCOMPARE(panel.state().CVSetValueMax, 31.5);
+
+    // Confirmed and unchanged since: the next reply leaves the operator's entries alone.
+    w.CVSetText->setText(QStringLiteral("12"));
+    panel.state().myTimer = TrackingMode;
+    panel.port.inject("0\r\n");
+    QCOMPARE(w.CVSetText->text(), QStringLiteral("12"));
 }
 
 void TestPanelCommands::overflowingTypedRatingLeavesDisplay() {
@@ -221,6 +251,29 @@ void TestPanelCommands::rangeCheckComesBeforePortCheck() {
     QCOMPARE(panel.w().msgLab->text(), PortClosedMessage);
     QCOMPARE(panel.state().myTimer, qint16(12));
     QVERIFY(panel.port.writes.isEmpty());
+}
+
+void TestPanelCommands::longDefaultKeptWholeTypingLimited() {
+    PanelFixture panel;
+    const PanelWidgets &w = panel.w();
+    w.PowerTypeCombVol->setEditText(QStringLiteral("9999"));
+    panel.open();
+    panel.state().myTimer = TrackingMode;
+    panel.port.inject("1\r\n");
+    QCOMPARE(w.OVPSetLab->text(), QStringLiteral("过压值范围: 999.9 - 10998.9"));
+    QCOMPARE(w.OVPSetText->text(), QStringLiteral("10998.9"));
+    w.OVPSetCmd->click();
+    QCOMPARE(panel.port.writes.last(), QByteArray("VOLTage:PROTection:LEVel 10998.9CR"));
+
+    // The operator cannot lengthen it, and once shortened it is held to six again.
+    QLineEdit *box = w.OVPSetText;
+    box->end(false);
+    QTest::keyClicks(box, QStringLiteral("1"));
+    QCOMPARE(box->text(), QStringLiteral("10998.9"));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, QStringLiteral("123"));
+    QCOMPARE(box->text(), QStringLiteral("109981"));
 }
 
 void TestPanelCommands::setpointMovesPollCycle() {

@@ -110,6 +110,8 @@ private slots:
     void otherReplies_data();
     void otherReplies() { checkEveryDelivery(); }
 
+    void repliesOutOfPlace_data();
+    void repliesOutOfPlace();
     void strayLineDoesNotShiftLaterReadings();
     void failedLineDoesNotStopLaterLines();
     void bufferBoundKeepsRepliesOfALargeRead();
@@ -280,10 +282,13 @@ void TestReplyParser::otherReplies_data() {
     row("modeOtherValueAfterChangeElsewhere", 8, "7\r\n", {"log 7<CR><LF>", "ratings"}, {}, 2, 2,
         2);
     row("modeBeyondRange", 8, "1E999\r\n", {"log 1E9"});
+    // A selection is sent to the supply: only the digit form selects.
+    row("modeFromReadingSelectsNothing", 8, "+2.00000E+00\r\n", {"log +2."});
 
     row("channelOne", 9, "1\r\n", {"log 1<CR><LF>", "channel 1"});
     row("channelTwo", 9, "2\r\n", {"log 2<CR><LF>", "channel 2"});
     row("channelOtherValue", 9, "3\r\n", {"log 3<CR><LF>"});
+    row("channelFromReadingSelectsNothing", 9, "+1.00000E+00\r\n", {"log +1."});
     row("channelWaitsForThreeCharacters", 9, "\r\n", {}, QStringLiteral("\r\n"));
 
     row("version", 17, "V2.10\r\n", {"version V2.10", "log V2.10<CR>"}, {}, 0, 0, 0, true);
@@ -305,6 +310,45 @@ void TestReplyParser::otherReplies_data() {
     row("idlePastBoundEmptied", 16, QByteArray(ReceiveBufferLimit + 1, 'x'), {});
     row("outputPastBoundEmptied", 7, QByteArray(ReceiveBufferLimit + 1, 'x'), {});
     row("identityPastBoundEmptied", 18, QByteArray(ReceiveBufferLimit, 'x') + "\r", {});
+}
+
+// Replies that reach a position other than their own, as when a read or a tick moved it
+// while the reply was on its way.
+void TestReplyParser::repliesOutOfPlace_data() {
+    QTest::addColumn<qint16>("position");
+    QTest::addColumn<QList<QByteArray>>("reads");
+    QTest::addColumn<QStringList>("events");
+
+    const QStringList lateReading = {"log +3.10000E+01", "decoded"};
+    const QStringList version = {"version V2.10", "log V2.10<CR>"};
+    QTest::newRow("versionAfterReadingInOneRead")
+        << qint16(17) << QList<QByteArray>{"+3.10000E+01\r\nV2.10\r\n"} << lateReading + version;
+    QTest::newRow("versionAfterReadingSplitAtCr")
+        << qint16(17) << QList<QByteArray>{"+3.10000E+01\r", "\nV2.10\r\n"}
+        << lateReading + version;
+    QTest::newRow("readingAloneShowsNoVersion")
+        << qint16(17) << QList<QByteArray>{"+3.10000E+01\r\n"} << lateReading;
+    QTest::newRow("versionWithSignIsStillVersion") << qint16(17) << QList<QByteArray>{"+1.02\r\n"}
+                                                   << QStringList{"version +1.02", "log +1.02<CR>"};
+    const QByteArray identity = "QELVAN,PS-3005D,SN001234,V2.1\r\n";
+    QTest::newRow("identityAfterReading")
+        << qint16(18) << QList<QByteArray>{"+3.10000E+01\r\n", identity}
+        << lateReading + QStringList{"identity QELVAN,PS-3005D,SN001234,V2.1",
+                                     "log QELVAN,PS-3005D,SN001234,V2.1<CR>"};
+    // A line end left over from before the mode reply: "\r\n1\r\n" reads as 0 by the number
+    // rules, which would switch the supply to independent.
+    QTest::newRow("modeAfterStrayLineEndSelectsNothing")
+        << qint16(8) << QList<QByteArray>{"\r\n", "1\r\n"} << QStringList{"log <CR><LF>1"};
+}
+
+void TestReplyParser::repliesOutOfPlace() {
+    QFETCH(qint16, position);
+    QFETCH(QList<QByteArray>, reads);
+    QFETCH(QStringList, events);
+
+    const Outcome out = run(position, 0, reads);
+    QCOMPARE(out.events, events);
+    QVERIFY2(out.buffer.isEmpty(), qPrintable(visible(out.buffer)));
 }
 
 void TestReplyParser::strayLineDoesNotShiftLaterReadings() {
