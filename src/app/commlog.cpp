@@ -3,6 +3,10 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <vector>
 
 namespace Qelvan {
 
@@ -91,10 +95,44 @@ void CommLog::flush() {
 }
 
 void CommLog::onViewEdited() {
-    // The operator typed into the box: what they typed is part of the log from now on,
-    // ahead of the entries still on their way to the box.
-    if (!m_appending)
-        m_text = m_view->toPlainText() + m_pending;
+    // The operator changed the box: what they typed is part of the log from now on, ahead
+    // of the entries still on their way to the box. The box holds each CR LF, lone CR or
+    // LF of the text as one line break, so the change is found by comparing the two, and
+    // only it goes into the text: the line ends of the entries stay as they were, and a
+    // line break the operator makes is a CR LF.
+    if (m_appending)
+        return;
+    const QString box = m_view->document()->toRawText();
+    const qsizetype flushed = m_text.size() - m_pending.size();
+    // The text in the box's form, and where each of its characters starts in the text.
+    QString shown;
+    std::vector<qsizetype> starts;
+    shown.reserve(flushed);
+    starts.reserve(std::size_t(flushed) + 1);
+    for (qsizetype i = 0; i < flushed; ++i) {
+        starts.push_back(i);
+        const QChar c = m_text[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < flushed && m_text[i + 1] == u'\n')
+                ++i;
+            shown += QChar::ParagraphSeparator;
+        } else {
+            shown += c;
+        }
+    }
+    starts.push_back(flushed);
+
+    const qsizetype common = std::min(shown.size(), box.size());
+    qsizetype head = 0;
+    while (head < common && shown[head] == box[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < common - head && shown[shown.size() - 1 - tail] == box[box.size() - 1 - tail])
+        ++tail;
+    QString typed = box.mid(head, box.size() - tail - head);
+    typed.replace(QChar(QChar::ParagraphSeparator), CrLf.toString());
+    const qsizetype from = starts[std::size_t(head)];
+    m_text.replace(from, starts[std::size_t(shown.size() - tail)] - from, typed);
 }
 
 } // namespace Qelvan

@@ -15,6 +15,8 @@ private slots:
     void entryForms();
     void operatorTextStays();
     void operatorTypesWhileEntriesPending();
+    void operatorEditKeepsLineEnds_data();
+    void operatorEditKeepsLineEnds();
     void clearing();
     void boxShowsEntriesAndFollowsNewest();
     void burstsAfterBurstAllReachTheBox();
@@ -69,9 +71,64 @@ void TestCommLog::operatorTypesWhileEntriesPending() {
     // Typed before the second entry reached the box: it stands before that entry.
     box.moveCursor(QTextCursor::End);
     QTest::keyClicks(&box, QStringLiteral("x"));
-    QCOMPARE(log.text(), QStringLiteral("TX>>:A\nxTX>>:B\r\n"));
+    QCOMPARE(log.text(), QStringLiteral("TX>>:A\r\nxTX>>:B\r\n"));
     log.flush();
     QCOMPARE(box.toPlainText(), QStringLiteral("TX>>:A\nxTX>>:B\n"));
+}
+
+enum class Edit { TypeAtEnd, EnterAtEnd, BackspaceAtEnd, TypeAtStart, TypeBetweenLines, DeleteAll };
+Q_DECLARE_METATYPE(Edit)
+
+void TestCommLog::operatorEditKeepsLineEnds_data() {
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("text");
+    // A poll entry (LF alone), then a version reply that holds its own CR.
+    const QString logged = QStringLiteral("TX>>:VERS?CR\n\r\nRX<<:V2.10\r\r\n");
+    QTest::newRow("typedAtEnd") << Edit::TypeAtEnd << logged + "x";
+    QTest::newRow("enterIsCrLf") << Edit::EnterAtEnd << logged + "\r\n";
+    QTest::newRow("backspaceTakesOneLineEnd")
+        << Edit::BackspaceAtEnd << QStringLiteral("TX>>:VERS?CR\n\r\nRX<<:V2.10\r");
+    QTest::newRow("typedAtStart") << Edit::TypeAtStart << "x" + logged;
+    QTest::newRow("typedOnEmptyLine")
+        << Edit::TypeBetweenLines << QStringLiteral("TX>>:VERS?CR\nx\r\nRX<<:V2.10\r\r\n");
+    QTest::newRow("allDeleted") << Edit::DeleteAll << QString();
+}
+
+// Whatever the operator changes, the rest of the log keeps its line ends as logged, so its
+// length counts them as the length rule expects.
+void TestCommLog::operatorEditKeepsLineEnds() {
+    QFETCH(Edit, edit);
+    QFETCH(QString, text);
+    QPlainTextEdit box;
+    CommLog log(&box);
+    log.LogPoll(QStringLiteral("VERS?CR"));
+    log.LogReceived(QStringLiteral("V2.10\r"));
+    log.flush();
+    switch (edit) {
+    case Edit::TypeAtEnd:
+    case Edit::EnterAtEnd:
+    case Edit::BackspaceAtEnd:
+        box.moveCursor(QTextCursor::End);
+        if (edit == Edit::TypeAtEnd)
+            QTest::keyClicks(&box, QStringLiteral("x"));
+        else
+            QTest::keyClick(&box, edit == Edit::EnterAtEnd ? Qt::Key_Return : Qt::Key_Backspace);
+        break;
+    case Edit::TypeAtStart:
+        box.moveCursor(QTextCursor::Start);
+        QTest::keyClicks(&box, QStringLiteral("x"));
+        break;
+    case Edit::TypeBetweenLines:
+        box.moveCursor(QTextCursor::Start);
+        box.moveCursor(QTextCursor::Down);
+        QTest::keyClicks(&box, QStringLiteral("x"));
+        break;
+    case Edit::DeleteAll:
+        box.selectAll();
+        QTest::keyClick(&box, Qt::Key_Delete);
+        break;
+    }
+    QCOMPARE(log.text(), text);
 }
 
 void TestCommLog::clearing() {
