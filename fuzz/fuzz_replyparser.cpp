@@ -8,8 +8,8 @@
 //
 // Invariants: the receive buffer never exceeds its bound; every byte is counted once;
 // every reading shown reads back as a finite number; every received log entry has the
-// form of its position; the version and identity shown are their log entry without CR
-// and LF.
+// form of its position (a reading that reaches the version or identity position is logged
+// as a reading); the version and identity shown are their log entry without CR and LF.
 
 #include "constants.h"
 #include "numbertext.h"
@@ -58,7 +58,7 @@ struct Harness {
     Harness() {
         QObject::connect(&parser, &ReplyParser::logReceived, &context, [this](const QString &t) {
             checkLogForm(state.myTimer, t);
-            if (state.myTimer == VersionLine || state.myTimer == IdentityLine)
+            if ((state.myTimer == VersionLine || state.myTimer == IdentityLine) && !isReading(t))
                 checkShown(t);
         });
         QObject::connect(
@@ -82,13 +82,22 @@ struct Harness {
         });
     }
 
+    // A numeric reply's twelve characters: sign first, "E" at 9, exponent sign at 10.
+    static bool isReading(const QString &text) {
+        const auto isSign = [](QChar c) { return c == u'+' || c == u'-'; };
+        return text.size() == NumericReplyLength && isSign(text[0]) && text[8] == u'E' &&
+               isSign(text[9]);
+    }
+
     static void checkLogForm(qint16 position, const QString &text) {
         if (position >= Idle && position <= OverCurrentLevel) {
             check(text.size() == NumericReplyLength, "numeric entry is 12 characters", text);
         } else if (position >= OutputState && position <= ActiveChannel) {
             check(text.size() == DigitReplyMinLength, "digit entry is 3 characters", text);
         } else if (position == VersionLine || position == IdentityLine) {
-            check(text.endsWith(QLatin1Char('\r')) && text.count(QLatin1Char('\r')) == 1,
+            // A reading that arrives here is logged as a reading.
+            check(isReading(text) ||
+                      (text.endsWith(QLatin1Char('\r')) && text.count(QLatin1Char('\r')) == 1),
                   "line entry ends at its first CR", text);
         } else {
             fail("an idle position logs nothing", text);
