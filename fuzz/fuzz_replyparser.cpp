@@ -8,8 +8,9 @@
 //
 // Invariants: the receive buffer never exceeds its bound; every byte is counted once;
 // every reading shown reads back as a finite number; every received log entry has the
-// form of its position (a reading that reaches the version or identity position is logged
-// as a reading); the version and identity shown are their log entry without CR and LF.
+// form of its position (a reading or digit reply that reaches the version or identity
+// position is logged as what it is); the version and identity shown are their log entry
+// without CR and LF.
 
 #include "constants.h"
 #include "numbertext.h"
@@ -58,7 +59,8 @@ struct Harness {
     Harness() {
         QObject::connect(&parser, &ReplyParser::logReceived, &context, [this](const QString &t) {
             checkLogForm(state.myTimer, t);
-            if ((state.myTimer == VersionLine || state.myTimer == IdentityLine) && !isReading(t))
+            if ((state.myTimer == VersionLine || state.myTimer == IdentityLine) && !isReading(t) &&
+                !isDigitReply(t))
                 checkShown(t);
         });
         QObject::connect(
@@ -89,14 +91,19 @@ struct Harness {
                isSign(text[9]);
     }
 
+    static bool isDigitReply(const QString &text) {
+        return text.size() == DigitReplyMinLength && text[0] >= u'0' && text[0] <= u'9' &&
+               text[1] == u'\r' && text[2] == u'\n';
+    }
+
     static void checkLogForm(qint16 position, const QString &text) {
         if (position >= Idle && position <= OverCurrentLevel) {
             check(text.size() == NumericReplyLength, "numeric entry is 12 characters", text);
         } else if (position >= OutputState && position <= ActiveChannel) {
             check(text.size() == DigitReplyMinLength, "digit entry is 3 characters", text);
         } else if (position == VersionLine || position == IdentityLine) {
-            // A reading that arrives here is logged as a reading.
-            check(isReading(text) ||
+            // A reading or a digit reply that arrives here is logged as what it is.
+            check(isReading(text) || isDigitReply(text) ||
                       (text.endsWith(QLatin1Char('\r')) && text.count(QLatin1Char('\r')) == 1),
                   "line entry ends at its first CR", text);
         } else {

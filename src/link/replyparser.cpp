@@ -139,11 +139,18 @@ bool ReplyParser::parseNext() {
 
 bool ReplyParser::parseIdentityOrVersion(qint16 state) {
     QString &buffer = m_state.RxMsgStr;
-    // A reading still on its way when a read moved the position is a reading, not the
-    // version or identity: taken as one (logged, shown nowhere), the line after it counts.
+    // Another position's reply still on its way when a read moved the position, a reading
+    // or a digit reply, is not the version or identity: it is taken as what it is (logged,
+    // shown nowhere), and the line after it counts.
     if (const qsizetype cr = buffer.indexOf(Cr);
         cr >= 0 && isReadingForm(QStringView(buffer).left(cr)))
         return buffer.contains(Lf) && parseNumericLine();
+    if (buffer.size() >= DigitReplyMinLength && digitValue(buffer) >= 0 && buffer[2] == Lf) {
+        const QString reply = buffer.left(DigitReplyMinLength);
+        buffer.remove(0, DigitReplyMinLength);
+        emit logReceived(reply);
+        return true;
+    }
     const bool identity = state == IdentityLine;
     if (buffer.size() < (identity ? IdentityMinLength : VersionMinLength))
         return false;

@@ -328,6 +328,8 @@ void TestReplyParser::repliesOutOfPlace_data() {
         << lateReading + version;
     QTest::newRow("readingAloneShowsNoVersion")
         << qint16(17) << QList<QByteArray>{"+3.10000E+01\r\n"} << lateReading;
+    QTest::newRow("versionAfterDigitReply") << qint16(17) << QList<QByteArray>{"0\r\n", "V2.10\r\n"}
+                                            << QStringList{"log 0<CR><LF>"} + version;
     QTest::newRow("versionWithSignIsStillVersion") << qint16(17) << QList<QByteArray>{"+1.02\r\n"}
                                                    << QStringList{"version +1.02", "log +1.02<CR>"};
     const QByteArray identity = "QELVAN,PS-3005D,SN001234,V2.1\r\n";
@@ -335,6 +337,10 @@ void TestReplyParser::repliesOutOfPlace_data() {
         << qint16(18) << QList<QByteArray>{"+3.10000E+01\r\n", identity}
         << lateReading + QStringList{"identity QELVAN,PS-3005D,SN001234,V2.1",
                                      "log QELVAN,PS-3005D,SN001234,V2.1<CR>"};
+    QTest::newRow("identityAfterDigitReplyInOneRead")
+        << qint16(18) << QList<QByteArray>{"1\r\n" + identity}
+        << QStringList{"log 1<CR><LF>", "identity QELVAN,PS-3005D,SN001234,V2.1",
+                       "log QELVAN,PS-3005D,SN001234,V2.1<CR>"};
     // A line end left over from before the mode reply: "\r\n1\r\n" reads as 0 by the number
     // rules, which would switch the supply to independent.
     QTest::newRow("modeAfterStrayLineEndSelectsNothing")
