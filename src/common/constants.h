@@ -34,10 +34,10 @@ inline constexpr qsizetype DigitReplyMinLength = 3;
 inline constexpr qsizetype VersionMinLength = 4;
 inline constexpr qsizetype IdentityMinLength = 24;
 
-// Window geometry: 15 twips to a pixel at 96 dots per inch.
 // Characters the operator can type into a setpoint entry.
 inline constexpr int EntryTypedLimit = 6;
 
+// Window geometry: 15 twips to a pixel at 96 dots per inch.
 inline constexpr int TwipsPerPixel = 15;
 inline constexpr int ClientWidthTwips = 9420;
 inline constexpr int ClientHeightTwips = 9060;
