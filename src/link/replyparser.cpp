@@ -68,8 +68,11 @@ std::optional<QString> decodeNumeric(QStringView reply) {
     return readingText(sign == QLatin1Char('-'), value);
 }
 
-// The digit of a reply of the form digit, CR; -1 for any other text.
+// The digit of a reply of the form digit, CR; -1 for any other text. Line ends before it
+// are left over from an earlier reply.
 int digitValue(QStringView reply) {
+    while (!reply.isEmpty() && (reply[0] == Cr || reply[0] == Lf))
+        reply = reply.mid(1);
     if (reply.size() < 2 || reply[1] != Cr)
         return -1;
     const char16_t c = reply[0].unicode();
@@ -145,7 +148,8 @@ bool ReplyParser::parseIdentityOrVersion(qint16 state) {
     if (const qsizetype cr = buffer.indexOf(Cr);
         cr >= 0 && isReadingForm(QStringView(buffer).left(cr)))
         return buffer.contains(Lf) && parseNumericLine();
-    if (buffer.size() >= DigitReplyMinLength && digitValue(buffer) >= 0 && buffer[2] == Lf) {
+    if (buffer.size() >= DigitReplyMinLength && buffer[1] == Cr && buffer[2] == Lf &&
+        digitValue(buffer) >= 0) {
         const QString reply = buffer.left(DigitReplyMinLength);
         buffer.remove(0, DigitReplyMinLength);
         emit logReceived(reply);

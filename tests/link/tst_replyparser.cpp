@@ -341,10 +341,12 @@ void TestReplyParser::repliesOutOfPlace_data() {
         << qint16(18) << QList<QByteArray>{"1\r\n" + identity}
         << QStringList{"log 1<CR><LF>", "identity QELVAN,PS-3005D,SN001234,V2.1",
                        "log QELVAN,PS-3005D,SN001234,V2.1<CR>"};
-    // A line end left over from before the mode reply: "\r\n1\r\n" reads as 0 by the number
-    // rules, which would switch the supply to independent.
-    QTest::newRow("modeAfterStrayLineEndSelectsNothing")
-        << qint16(8) << QList<QByteArray>{"\r\n", "1\r\n"} << QStringList{"log <CR><LF>1"};
+    // A line end left over from an earlier reply: by the number rules "\r\n1\r\n" reads as
+    // 0, which would switch the supply to independent; the reply is the digit after it.
+    QTest::newRow("modeAfterStrayLineEnd") << qint16(8) << QList<QByteArray>{"\r\n", "1\r\n"}
+                                           << QStringList{"log <CR><LF>1", "mode 1", "ratings"};
+    QTest::newRow("channelAfterStrayLf") << qint16(9) << QList<QByteArray>{"\n", "2\r\n"}
+                                         << QStringList{"log <LF>2<CR>", "channel 2"};
 }
 
 void TestReplyParser::repliesOutOfPlace() {
