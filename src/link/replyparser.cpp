@@ -79,6 +79,12 @@ int digitValue(QStringView reply) {
     return c >= u'0' && c <= u'9' ? c - u'0' : -1;
 }
 
+// A whole digit reply at the start: digit, CR, LF.
+bool isDigitLine(QStringView text) {
+    return text.size() >= DigitReplyMinLength && text[0] >= u'0' && text[0] <= u'9' &&
+           text[1] == Cr && text[2] == Lf;
+}
+
 // The text before a line's CR has the numeric reply's form: sign, mantissa, "E" at
 // position 9, exponent sign.
 bool isReadingForm(QStringView line) {
@@ -148,8 +154,7 @@ bool ReplyParser::parseIdentityOrVersion(qint16 state) {
     if (const qsizetype cr = buffer.indexOf(Cr);
         cr >= 0 && isReadingForm(QStringView(buffer).left(cr)))
         return buffer.contains(Lf) && parseNumericLine();
-    if (buffer.size() >= DigitReplyMinLength && buffer[1] == Cr && buffer[2] == Lf &&
-        digitValue(buffer) >= 0) {
+    if (isDigitLine(buffer)) {
         const QString reply = buffer.left(DigitReplyMinLength);
         buffer.remove(0, DigitReplyMinLength);
         emit logReceived(reply);
