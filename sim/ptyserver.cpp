@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,6 +24,28 @@ constexpr qsizetype ReadBlock = 4096;
 // How long a hangup waits for the client to read the last reply.
 constexpr qint64 HangupDrainMs = 1000;
 constexpr int HangupPollMs = 5;
+
+// Whether a process other than this one has `path` open. Processes whose descriptors
+// cannot be read (another user's) are passed over: they cannot open this user's terminal.
+bool openElsewhere(const std::filesystem::path &path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const std::string self = std::to_string(::getpid());
+    for (fs::directory_iterator process("/proc", error), end; !error && process != end;
+         process.increment(error)) {
+        const std::string pid = process->path().filename();
+        if (pid == self || pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code fdError;
+        for (fs::directory_iterator fd(process->path() / "fd", fdError);
+             !fdError && fd != fs::directory_iterator(); fd.increment(fdError)) {
+            std::error_code linkError;
+            if (fs::read_symlink(fd->path(), linkError) == path)
+                return true;
+        }
+    }
+    return false;
+}
 
 QString systemError(const char *what) {
     return QStringLiteral("%1: %2").arg(QLatin1String(what),
@@ -117,6 +141,13 @@ std::optional<QString> PtyServer::start() {
         m_linked = true;
     }
 
+    // Without the watch the supply still serves; only a dead client's lock stays.
+    m_closeWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_closeWatch >= 0 && ::inotify_add_watch(m_closeWatch, name, IN_CLOSE) >= 0) {
+        m_closeNotifier = new QSocketNotifier(m_closeWatch, QSocketNotifier::Read, this);
+        connect(m_closeNotifier, &QSocketNotifier::activated, this, &PtyServer::onSlaveClosed);
+    }
+
     m_readNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &PtyServer::onReadable);
     m_writeNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
@@ -132,6 +163,11 @@ void PtyServer::stop() {
     m_readNotifier = nullptr;
     delete m_writeNotifier;
     m_writeNotifier = nullptr;
+    delete m_closeNotifier;
+    m_closeNotifier = nullptr;
+    if (m_closeWatch >= 0)
+        ::close(m_closeWatch);
+    m_closeWatch = -1;
     if (m_master >= 0)
         ::close(m_master);
     m_master = -1;
@@ -160,6 +196,16 @@ void PtyServer::onReadable() {
                 enqueue(exchange.reply);
         }
     }
+}
+
+void PtyServer::onSlaveClosed() {
+    // The events only say that somebody closed it (equal ones run together), so who still
+    // holds it is looked up.
+    alignas(inotify_event) char events[ReadBlock];
+    while (::read(m_closeWatch, events, sizeof events) > 0) {
+    }
+    if (m_slave >= 0 && !openElsewhere(QFile::encodeName(m_slavePath).toStdString()))
+        ::ioctl(m_slave, TIOCNXCL);
 }
 
 void PtyServer::beginHangup() {

@@ -29,7 +29,11 @@ struct ServerOptions {
 };
 
 // Serves the engine on a pseudo-terminal. It keeps a slave descriptor of its own open,
-// so the master sees no hangup while clients open and close the slave.
+// so the master sees no hangup while clients open and close the slave. Because of that
+// descriptor the terminal is never closed for good, so when a client closes it and no
+// other process holds it, the server drops the exclusive-use lock a client may have left
+// (a serial port's last close does that; without it a client that died leaves the port
+// locked for everybody but root).
 class PtyServer : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +62,7 @@ private:
     void beginHangup();
     void checkHangup();
     void trace(const Exchange &exchange);
+    void onSlaveClosed();
     QByteArray withNoise(const QByteArray &reply);
 
     SupplyEngine &m_engine;
@@ -68,6 +73,9 @@ private:
     bool m_linked = false;
     QSocketNotifier *m_readNotifier = nullptr;
     QSocketNotifier *m_writeNotifier = nullptr;
+    // Tells of every close of the slave by anybody.
+    int m_closeWatch = -1;
+    QSocketNotifier *m_closeNotifier = nullptr;
     QTimer m_writeTimer;
     QElapsedTimer m_clock;
     QTimer m_hangupTimer;

@@ -4,11 +4,16 @@
 #include "supplyengine.h"
 #include "virtualsupply.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using Qelvan::DeviceSerialPort;
 using Qelvan::PortError;
@@ -26,6 +31,18 @@ struct Receiver {
     QByteArray bytes;
 };
 
+// Whether the terminal at `path` is held for exclusive use, as a newcomer finds it (root
+// may open it all the same and read the lock).
+bool heldExclusively(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == EBUSY;
+    int on = 0;
+    ::ioctl(fd, TIOCGEXCL, &on);
+    ::close(fd);
+    return on != 0;
+}
+
 } // namespace
 
 class TestVsupplyPty : public QObject {
@@ -34,6 +51,7 @@ private slots:
     void replies_data();
     void replies();
     void reopen();
+    void deadClientsLockIsReleased();
     void hangupClosesTheLine();
 };
 
@@ -91,6 +109,36 @@ void TestVsupplyPty::reopen() {
         port.close();
     }
     QCOMPARE(lost.count(), 0);
+}
+
+void TestVsupplyPty::deadClientsLockIsReleased() {
+    VirtualSupply supply({});
+    const QString path = supply.path();
+    DeviceSerialPort port;
+    Receiver rx(port);
+    port.setPortName(path);
+    const auto roundTrip = [&] {
+        rx.bytes.clear();
+        return port.write("APPL?CR") == PortError::None &&
+               QTest::qWaitFor([&] { return rx.bytes.size() >= 3; }, ReplyTimeoutMs);
+    };
+
+    // Held by a client: the lock stays (two round trips: the supply has seen the probe go).
+    QCOMPARE(port.open(), PortError::None);
+    QVERIFY(heldExclusively(path));
+    QVERIFY(roundTrip() && roundTrip());
+    QVERIFY(heldExclusively(path));
+    port.close();
+
+    // A client that dies takes the lock with it: its descriptor is closed, the lock stays
+    // set on the terminal until the supply sees that no client holds it any more.
+    const int dead = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(dead >= 0);
+    QCOMPARE(::ioctl(dead, TIOCEXCL), 0);
+    ::close(dead);
+    QTRY_VERIFY_WITH_TIMEOUT(!heldExclusively(path), ReplyTimeoutMs);
+    QCOMPARE(port.open(), PortError::None);
+    QVERIFY(roundTrip());
 }
 
 void TestVsupplyPty::hangupClosesTheLine() {
