@@ -24,6 +24,9 @@ constexpr qsizetype ReadBlock = 4096;
 // How long a hangup waits for the client to read the last reply.
 constexpr qint64 HangupDrainMs = 1000;
 constexpr int HangupPollMs = 5;
+// Replies waiting for a client that does not read: beyond this the supply answers no more,
+// as a supply whose output buffer is full.
+constexpr qsizetype QueueLimitBytes = 64 * 1024;
 
 // Whether a process other than this one has `path` open. Processes whose descriptors
 // cannot be read (another user's) are passed over: they cannot open this user's terminal.
@@ -204,14 +207,27 @@ void PtyServer::onSlaveClosed() {
     alignas(inotify_event) char events[ReadBlock];
     while (::read(m_closeWatch, events, sizeof events) > 0) {
     }
-    if (m_slave >= 0 && !openElsewhere(QFile::encodeName(m_slavePath).toStdString()))
-        ::ioctl(m_slave, TIOCNXCL);
+    if (m_slave < 0 || openElsewhere(QFile::encodeName(m_slavePath).toStdString()))
+        return;
+    ::ioctl(m_slave, TIOCNXCL);
+    // Nobody listens: what the supply still had to say is lost, as on a real line, and does
+    // not reach the next client.
+    dropReplies();
+    ::tcflush(m_slave, TCIFLUSH);
+}
+
+void PtyServer::dropReplies() {
+    m_queue.clear();
+    m_queuedBytes = 0;
+    m_writeTimer.stop();
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(false);
 }
 
 void PtyServer::beginHangup() {
     // No more replies; let the client read the last one before the line goes.
     m_readNotifier->setEnabled(false);
-    m_queue.clear();
+    dropReplies();
     m_hangupClock.start();
     m_hangupTimer.start();
 }
@@ -248,7 +264,10 @@ QByteArray PtyServer::withNoise(const QByteArray &reply) {
 }
 
 void PtyServer::enqueue(const QByteArray &reply) {
+    if (m_queuedBytes + reply.size() > QueueLimitBytes)
+        return;
     m_queue.append({m_clock.elapsed() + m_options.delay.count(), withNoise(reply)});
+    m_queuedBytes += m_queue.last().bytes.size();
     if (!m_writeTimer.isActive() && !(m_writeNotifier && m_writeNotifier->isEnabled()))
         pump();
 }
@@ -272,10 +291,11 @@ void PtyServer::pump() {
             if (errno == EAGAIN || errno == EINTR)
                 m_writeNotifier->setEnabled(true);
             else
-                m_queue.clear();
+                dropReplies();
             return;
         }
         head.bytes.remove(0, n);
+        m_queuedBytes -= n;
         if (head.bytes.isEmpty()) {
             m_queue.removeFirst();
             ++m_repliesWritten;

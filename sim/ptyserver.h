@@ -63,6 +63,7 @@ private:
     void checkHangup();
     void trace(const Exchange &exchange);
     void onSlaveClosed();
+    void dropReplies();
     QByteArray withNoise(const QByteArray &reply);
 
     SupplyEngine &m_engine;
@@ -81,6 +82,7 @@ private:
     QTimer m_hangupTimer;
     QElapsedTimer m_hangupClock;
     QList<Pending> m_queue;
+    qsizetype m_queuedBytes = 0;
     int m_repliesWritten = 0;
     QRandomGenerator m_random;
     QFile m_trace;
