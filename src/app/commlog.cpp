@@ -131,6 +131,8 @@ void CommLog::onViewEdited() {
         ++tail;
     QString typed = box.mid(head, box.size() - tail - head);
     typed.replace(QChar(QChar::ParagraphSeparator), CrLf.toString());
+    // Shift+Enter makes a line separator, a line break all the same.
+    typed.replace(QChar(QChar::LineSeparator), CrLf.toString());
     const qsizetype from = starts[std::size_t(head)];
     m_text.replace(from, starts[std::size_t(shown.size() - tail)] - from, typed);
 }

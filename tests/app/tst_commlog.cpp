@@ -76,7 +76,15 @@ void TestCommLog::operatorTypesWhileEntriesPending() {
     QCOMPARE(box.toPlainText(), QStringLiteral("TX>>:A\nxTX>>:B\n"));
 }
 
-enum class Edit { TypeAtEnd, EnterAtEnd, BackspaceAtEnd, TypeAtStart, TypeBetweenLines, DeleteAll };
+enum class Edit {
+    TypeAtEnd,
+    EnterAtEnd,
+    ShiftEnterAtEnd,
+    BackspaceAtEnd,
+    TypeAtStart,
+    TypeBetweenLines,
+    DeleteAll
+};
 Q_DECLARE_METATYPE(Edit)
 
 void TestCommLog::operatorEditKeepsLineEnds_data() {
@@ -86,6 +94,7 @@ void TestCommLog::operatorEditKeepsLineEnds_data() {
     const QString logged = QStringLiteral("TX>>:VERS?CR\n\r\nRX<<:V2.10\r\r\n");
     QTest::newRow("typedAtEnd") << Edit::TypeAtEnd << logged + "x";
     QTest::newRow("enterIsCrLf") << Edit::EnterAtEnd << logged + "\r\n";
+    QTest::newRow("shiftEnterIsCrLf") << Edit::ShiftEnterAtEnd << logged + "\r\nx";
     QTest::newRow("backspaceTakesOneLineEnd")
         << Edit::BackspaceAtEnd << QStringLiteral("TX>>:VERS?CR\n\r\nRX<<:V2.10\r");
     QTest::newRow("typedAtStart") << Edit::TypeAtStart << "x" + logged;
@@ -105,6 +114,11 @@ void TestCommLog::operatorEditKeepsLineEnds() {
     log.LogReceived(QStringLiteral("V2.10\r"));
     log.flush();
     switch (edit) {
+    case Edit::ShiftEnterAtEnd:
+        box.moveCursor(QTextCursor::End);
+        QTest::keyClick(&box, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(&box, QStringLiteral("x"));
+        break;
     case Edit::TypeAtEnd:
     case Edit::EnterAtEnd:
     case Edit::BackspaceAtEnd:
