@@ -115,9 +115,15 @@ QLineEdit *entry(QWidget *parent, const char *name, const QString &text, int l, 
     auto *e = place<QLineEdit>(parent, name, l, t, w, h);
     e->setMaxLength(EntryTypedLimit);
     // Typing never makes the text longer than the limit or than it already is; a longer
-    // text from the panel shrinks back to the limit as the operator shortens it.
+    // text from the panel shrinks back to the limit as the operator shortens it. Setting
+    // the limit puts the text in afresh (cursor to the end, no undo), so only then.
     QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &typed) {
-        e->setMaxLength(std::max<int>(EntryTypedLimit, int(typed.size())));
+        const int limit = std::max<int>(EntryTypedLimit, int(typed.size()));
+        if (limit < e->maxLength()) {
+            const int cursor = e->cursorPosition();
+            e->setMaxLength(limit);
+            e->setCursorPosition(cursor);
+        }
     });
     e->setFont(songFont(9, true));
     setEntryText(e, text);

@@ -274,6 +274,14 @@ void TestPanelCommands::longDefaultKeptWholeTypingLimited() {
     QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClicks(box, QStringLiteral("123"));
     QCOMPARE(box->text(), QStringLiteral("109981"));
+
+    // A correction inside the text stays where it is typed, and can be undone.
+    setEntryText(box, QStringLiteral("12.5"));
+    box->setCursorPosition(1);
+    QTest::keyClicks(box, QStringLiteral("34"));
+    QCOMPARE(box->text(), QStringLiteral("1342.5"));
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box->text(), QStringLiteral("12.5"));
 }
 
 void TestPanelCommands::setpointMovesPollCycle() {
