@@ -68,11 +68,8 @@ std::optional<QString> decodeNumeric(QStringView reply) {
     return readingText(sign == QLatin1Char('-'), value);
 }
 
-// The digit of a reply of the form digit, CR; -1 for any other text. Line ends before it
-// are left over from an earlier reply.
+// The digit of a reply of the form digit, CR; -1 for any other text.
 int digitValue(QStringView reply) {
-    while (!reply.isEmpty() && (reply[0] == Cr || reply[0] == Lf))
-        reply = reply.mid(1);
     if (reply.size() < 2 || reply[1] != Cr)
         return -1;
     const char16_t c = reply[0].unicode();
@@ -132,10 +129,12 @@ bool ReplyParser::parseNext() {
     switch (state) {
     case IdentityLine:
     case VersionLine:
+        dropLeadingLineEnds();
         return parseIdentityOrVersion(state);
     case OutputState:
     case TrackingMode:
     case ActiveChannel:
+        dropLeadingLineEnds();
         return parseDigit(state);
     default:
         break;
@@ -144,6 +143,17 @@ bool ReplyParser::parseNext() {
     if (state > OverCurrentLevel)
         return false;
     return parseNumericLine();
+}
+
+void ReplyParser::dropLeadingLineEnds() {
+    // The replies taken at their CR leave their LF behind when it comes in a later read:
+    // line ends at the start belong to a reply already taken, not to the one that follows,
+    // whose first character or whole line would otherwise be a line end.
+    QString &buffer = m_state.RxMsgStr;
+    qsizetype n = 0;
+    while (n < buffer.size() && (buffer[n] == Cr || buffer[n] == Lf))
+        ++n;
+    buffer.remove(0, n);
 }
 
 bool ReplyParser::parseIdentityOrVersion(qint16 state) {

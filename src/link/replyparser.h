@@ -41,6 +41,7 @@ signals:
 private:
     // Each takes the next reply of its kind out of the buffer; true when text was consumed.
     bool parseNext();
+    void dropLeadingLineEnds();
     bool parseIdentityOrVersion(qint16 state);
     bool parseDigit(qint16 state);
     bool parseNumericLine();

@@ -77,24 +77,18 @@ Outcome run(qint16 position, qint16 powerMode, const QList<QByteArray> &chunks) 
 struct Delivery {
     QString name;
     QList<QByteArray> chunks;
-    // The chunk ending right after the first CR: a line taken there leaves the LF behind.
-    bool endsAtFirstCr = false;
 };
 
 QList<Delivery> deliveries(const QByteArray &input) {
-    const qsizetype afterCr = input.indexOf('\r') + 1;
     QList<Delivery> out;
-    out.append({QStringLiteral("whole"), {input}, false});
-    for (qsizetype k = 1; k < input.size(); ++k) {
-        out.append({QStringLiteral("split at %1").arg(k),
-                    {input.left(k), input.mid(k)},
-                    afterCr > 0 && k == afterCr});
-    }
+    out.append({QStringLiteral("whole"), {input}});
+    for (qsizetype k = 1; k < input.size(); ++k)
+        out.append({QStringLiteral("split at %1").arg(k), {input.left(k), input.mid(k)}});
     if (input.size() > 1) {
         QList<QByteArray> bytes;
         for (const char c : input)
             bytes.append(QByteArray(1, c));
-        out.append({QStringLiteral("byte by byte"), bytes, afterCr > 0});
+        out.append({QStringLiteral("byte by byte"), bytes});
     }
     return out;
 }
@@ -135,8 +129,6 @@ void TestReplyParser::columns() {
     QTest::addColumn<QString>("myCmd");
     QTest::addColumn<qint16>("powerMode");
     QTest::addColumn<qint16>("powerModeBack");
-    // A line taken when its CR arrives leaves a later LF in the buffer.
-    QTest::addColumn<bool>("lfLeftWhenSplitAfterCr");
 }
 
 void TestReplyParser::checkEveryDelivery() {
@@ -148,12 +140,9 @@ void TestReplyParser::checkEveryDelivery() {
     QFETCH(QString, myCmd);
     QFETCH(qint16, powerMode);
     QFETCH(qint16, powerModeBack);
-    QFETCH(bool, lfLeftWhenSplitAfterCr);
 
     for (const Delivery &d : deliveries(input)) {
         const Outcome out = run(position, powerModeBefore, d.chunks);
-        const QString expectedBuffer =
-            lfLeftWhenSplitAfterCr && d.endsAtFirstCr ? QStringLiteral("\n") : buffer;
         const auto differ = [&d](const char *what, const QString &got, const QString &want) {
             return QStringLiteral("%1, %2: got \"%3\", want \"%4\"")
                 .arg(d.name, QLatin1String(what), got, want)
@@ -162,8 +151,8 @@ void TestReplyParser::checkEveryDelivery() {
         const QString sep = QStringLiteral(" | ");
         QVERIFY2(out.events == events,
                  differ("events", out.events.join(sep), events.join(sep)).constData());
-        QVERIFY2(out.buffer == expectedBuffer,
-                 differ("buffer", visible(out.buffer), visible(expectedBuffer)).constData());
+        QVERIFY2(out.buffer == buffer,
+                 differ("buffer", visible(out.buffer), visible(buffer)).constData());
         QVERIFY2(out.myCmd == myCmd, differ("myCmd", out.myCmd, myCmd).constData());
         QVERIFY2(out.powerMode == powerMode && out.powerModeBack == powerModeBack,
                  differ("PowerMode/Back",
@@ -197,7 +186,7 @@ void TestReplyParser::numericReplies_data() {
                         const QStringList &events, const QString &myCmd,
                         const QString &buffer = {}) {
         QTest::newRow(tag) << position << qint16(0) << input << events << buffer << myCmd
-                           << qint16(0) << qint16(0) << false;
+                           << qint16(0) << qint16(0);
     };
     const auto shown = [](qint16 position, const char *reply, const char *text) {
         return QStringList{QStringLiteral("log ") + reply, QStringLiteral("decoded"),
@@ -264,10 +253,9 @@ void TestReplyParser::otherReplies_data() {
     columns();
     const auto row = [](const char *tag, qint16 position, const QByteArray &input,
                         const QStringList &events, const QString &buffer = {},
-                        qint16 modeBefore = 0, qint16 mode = 0, qint16 back = 0,
-                        bool lfLeft = false) {
+                        qint16 modeBefore = 0, qint16 mode = 0, qint16 back = 0) {
         QTest::newRow(tag) << position << modeBefore << input << events << buffer << QString()
-                           << mode << back << lfLeft;
+                           << mode << back;
     };
 
     row("outputOff", 7, "0\r\n", {"log 0<CR><LF>", "output off"});
@@ -289,14 +277,22 @@ void TestReplyParser::otherReplies_data() {
     row("channelTwo", 9, "2\r\n", {"log 2<CR><LF>", "channel 2"});
     row("channelOtherValue", 9, "3\r\n", {"log 3<CR><LF>"});
     row("channelFromReadingSelectsNothing", 9, "+1.00000E+00\r\n", {"log +1."});
-    row("channelWaitsForThreeCharacters", 9, "\r\n", {}, QStringLiteral("\r\n"));
+    row("channelWaitsForThreeCharacters", 9, "2\r", {}, QStringLiteral("2\r"));
 
-    row("version", 17, "V2.10\r\n", {"version V2.10", "log V2.10<CR>"}, {}, 0, 0, 0, true);
+    // Line ends left from a reply taken at its CR belong to that one, not to the next. By
+    // the number rules "\r\n1\r\n" reads as 0, which would switch the supply to independent.
+    row("modeAfterStrayLineEnd", 8, "\r\n1\r\n", {"log 1<CR><LF>", "mode 1", "ratings"}, {}, 0, 1,
+        1);
+    row("channelAfterStrayLf", 9, "\n2\r\n", {"log 2<CR><LF>", "channel 2"});
+    row("outputAfterStrayLineEnd", 7, "\r\n1\r\n", {"log 1<CR><LF>", "output on"});
+    row("lineEndsAloneDropped", 8, "\r\n\r\n", {});
+    row("versionAfterStrayLineEnd", 17, "\r\nV2.10\r\n", {"version V2.10", "log V2.10<CR>"});
+
+    row("version", 17, "V2.10\r\n", {"version V2.10", "log V2.10<CR>"});
     row("versionTooShort", 17, "V1\r", {}, QStringLiteral("V1\r"));
     const QByteArray identity = "QELVAN,PS-3005D,SN001234,V2.1\r\n";
     row("identity", 18, identity,
-        {"identity QELVAN,PS-3005D,SN001234,V2.1", "log QELVAN,PS-3005D,SN001234,V2.1<CR>"}, {}, 0,
-        0, 0, true);
+        {"identity QELVAN,PS-3005D,SN001234,V2.1", "log QELVAN,PS-3005D,SN001234,V2.1<CR>"});
     const QByteArray noComma = "QELVAN PS3005D SN001234 V2\r\n";
     row("identityWithoutCommaWaits", 18, noComma, {}, QString::fromLatin1(noComma));
     row("identityCommaAfterLine", 18, noComma + ",",
@@ -341,12 +337,6 @@ void TestReplyParser::repliesOutOfPlace_data() {
         << qint16(18) << QList<QByteArray>{"1\r\n" + identity}
         << QStringList{"log 1<CR><LF>", "identity QELVAN,PS-3005D,SN001234,V2.1",
                        "log QELVAN,PS-3005D,SN001234,V2.1<CR>"};
-    // A line end left over from an earlier reply: by the number rules "\r\n1\r\n" reads as
-    // 0, which would switch the supply to independent; the reply is the digit after it.
-    QTest::newRow("modeAfterStrayLineEnd") << qint16(8) << QList<QByteArray>{"\r\n", "1\r\n"}
-                                           << QStringList{"log <CR><LF>1", "mode 1", "ratings"};
-    QTest::newRow("channelAfterStrayLf") << qint16(9) << QList<QByteArray>{"\n", "2\r\n"}
-                                         << QStringList{"log <LF>2<CR>", "channel 2"};
 }
 
 void TestReplyParser::repliesOutOfPlace() {
