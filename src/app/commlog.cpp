@@ -135,6 +135,11 @@ void CommLog::onViewEdited() {
     typed.replace(QChar(QChar::LineSeparator), CrLf.toString());
     const qsizetype from = starts[std::size_t(head)];
     m_text.replace(from, starts[std::size_t(shown.size() - tail)] - from, typed);
+    // A deletion that brings a lone CR up to a lone LF must not make one CR LF of the
+    // two line breaks the box still shows.
+    if (typed.isEmpty() && from > 0 && from < m_text.size() && m_text[from - 1] == u'\r' &&
+        m_text[from] == u'\n')
+        m_text.insert(from, u'\r');
 }
 
 } // namespace Qelvan

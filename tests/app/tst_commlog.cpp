@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 
 using namespace Qelvan;
 
@@ -17,6 +18,7 @@ private slots:
     void operatorTypesWhileEntriesPending();
     void operatorEditKeepsLineEnds_data();
     void operatorEditKeepsLineEnds();
+    void deletionKeepsLoneCrApartFromLf();
     void clearing();
     void boxShowsEntriesAndFollowsNewest();
     void burstsAfterBurstAllReachTheBox();
@@ -143,6 +145,30 @@ void TestCommLog::operatorEditKeepsLineEnds() {
         break;
     }
     QCOMPARE(log.text(), text);
+}
+
+// A lone CR (a version reply's own) brought up to a lone LF by deletions: the box shows
+// two line breaks there, and so must the log.
+void TestCommLog::deletionKeepsLoneCrApartFromLf() {
+    QPlainTextEdit box;
+    CommLog log(&box);
+    log.LogReceived(QStringLiteral("V2.10\r"));
+    log.LogPoll(QStringLiteral("Q"));
+    log.flush();
+    // Blocks: "", "RX<<:V2.10", "" (after the lone CR), "TX>>:Q", "".
+    const QTextBlock poll = box.document()->findBlockByNumber(3);
+    QTextCursor cursor(poll);
+    box.setTextCursor(cursor);
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QCOMPARE(log.text(), QStringLiteral("\r\nRX<<:V2.10\rTX>>:Q\n"));
+    // Now the poll entry itself, leaving its LF.
+    const QTextBlock joined = box.document()->findBlockByNumber(2);
+    cursor = QTextCursor(joined);
+    cursor.setPosition(joined.position() + joined.length() - 1, QTextCursor::KeepAnchor);
+    box.setTextCursor(cursor);
+    QTest::keyClick(&box, Qt::Key_Delete);
+    QCOMPARE(box.toPlainText(), QStringLiteral("\nRX<<:V2.10\n\n"));
+    QCOMPARE(log.text(), QStringLiteral("\r\nRX<<:V2.10\r\r\n"));
 }
 
 void TestCommLog::clearing() {
