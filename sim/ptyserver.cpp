@@ -207,9 +207,20 @@ void PtyServer::onSlaveClosed() {
     alignas(inotify_event) char events[ReadBlock];
     while (::read(m_closeWatch, events, sizeof events) > 0) {
     }
-    if (m_slave < 0 || openElsewhere(QFile::encodeName(m_slavePath).toStdString()))
+    const std::string slave = QFile::encodeName(m_slavePath).toStdString();
+    if (m_slave < 0 || openElsewhere(slave))
         return;
-    ::ioctl(m_slave, TIOCNXCL);
+    int locked = 0;
+    ::ioctl(m_slave, TIOCGEXCL, &locked);
+    if (locked)
+        ::ioctl(m_slave, TIOCNXCL);
+    // A client that opened meanwhile, while the look went past it, has just taken the
+    // lock: it gets it back, and its replies stay.
+    if (openElsewhere(slave)) {
+        if (locked)
+            ::ioctl(m_slave, TIOCEXCL);
+        return;
+    }
     // Nobody listens: what the supply still had to say is lost, as on a real line, and does
     // not reach the next client.
     dropReplies();
@@ -264,10 +275,11 @@ QByteArray PtyServer::withNoise(const QByteArray &reply) {
 }
 
 void PtyServer::enqueue(const QByteArray &reply) {
-    if (m_queuedBytes + reply.size() > QueueLimitBytes)
+    QByteArray bytes = withNoise(reply);
+    if (m_queuedBytes + bytes.size() > QueueLimitBytes)
         return;
-    m_queue.append({m_clock.elapsed() + m_options.delay.count(), withNoise(reply)});
-    m_queuedBytes += m_queue.last().bytes.size();
+    m_queuedBytes += bytes.size();
+    m_queue.append({m_clock.elapsed() + m_options.delay.count(), std::move(bytes)});
     if (!m_writeTimer.isActive() && !(m_writeNotifier && m_writeNotifier->isEnabled()))
         pump();
 }
