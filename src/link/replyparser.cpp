@@ -211,8 +211,8 @@ bool ReplyParser::parseDigit(qint16 state) {
     }
 
     // Only a reply of the digit form selects anything: a selection sends its command to the
-    // supply, and a late reading ("+2.00000E+00") or a stray line end before the digit
-    // would set a mode or channel the supply never reported.
+    // supply, and a late reading ("+2.00000E+00"), read by the number rules, would set a
+    // mode or channel the supply never reported.
     const int value = digitValue(reply);
     if (state == ActiveChannel) {
         if (value == 1)
