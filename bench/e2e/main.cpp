@@ -302,9 +302,7 @@ void latency(const Settings &s, Report &report) {
     Contestants c;
     if (const QString why = c.failure(); !why.isEmpty())
         return report.failed(figure, why);
-    MasterPty &panelPty = c.panelPty, &floorPty = c.floorPty;
-    PanelReceiver &panel = c.panel;
-    FloorReceiver &floor = c.floor;
+    auto &[panelPty, floorPty, panel, floor] = c;
 
     std::vector<double> panelUs, floorUs;
     for (int r = 0; r < rounds; ++r) {
@@ -392,9 +390,7 @@ void sustainedReceive(const Settings &s, Report &report) {
     Contestants c;
     if (const QString why = c.failure(); !why.isEmpty())
         return report.failed(figure, why);
-    MasterPty &panelPty = c.panelPty, &floorPty = c.floorPty;
-    PanelReceiver &panel = c.panel;
-    FloorReceiver &floor = c.floor;
+    auto &[panelPty, floorPty, panel, floor] = c;
 
     std::vector<double> panelRates, floorRates;
     for (int r = 0; r < rounds; ++r) {

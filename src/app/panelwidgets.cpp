@@ -110,6 +110,11 @@ QRadioButton *option(QWidget *parent, const char *name, const QString &caption, 
     return b;
 }
 
+// The most characters a setpoint entry holding `text` lets the operator have.
+int entryLimit(const QString &text) {
+    return std::max<int>(EntryTypedLimit, int(text.size()));
+}
+
 QLineEdit *entry(QWidget *parent, const char *name, const QString &text, int l, int t, int w,
                  int h) {
     auto *e = place<QLineEdit>(parent, name, l, t, w, h);
@@ -118,7 +123,7 @@ QLineEdit *entry(QWidget *parent, const char *name, const QString &text, int l, 
     // text from the panel shrinks back to the limit as the operator shortens it. Setting
     // the limit puts the text in afresh (cursor to the end, no undo), so only then.
     QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &typed) {
-        const int limit = std::max<int>(EntryTypedLimit, int(typed.size()));
+        const int limit = entryLimit(typed);
         if (limit < e->maxLength()) {
             const int cursor = e->cursorPosition();
             e->setMaxLength(limit);
@@ -153,7 +158,7 @@ QLabel *reading(QGroupBox *box, const char *name, const QString &caption, int wi
 void setEntryText(QLineEdit *entry, const QString &text) {
     // The toolkit's maximum length would also cut what the panel puts in: a typed rating
     // of 9999 V gives the default "10998.9", which must not be shown and sent as "10998.".
-    entry->setMaxLength(std::max<int>(EntryTypedLimit, int(text.size())));
+    entry->setMaxLength(entryLimit(text));
     entry->setText(text);
 }
 

@@ -25,13 +25,17 @@ QString readingText(bool negative, double magnitude) {
     return NumberToPlainText(value == 0 ? 0.0 : value);
 }
 
+bool isSign(QChar c) {
+    return c == QLatin1Char('+') || c == QLatin1Char('-');
+}
+
 // The twelve characters of a numeric reply: sign, mantissa up to the first "E", exponent
 // sign at position 10 and its digits at 11 and 12. Nothing when the reply cannot be read.
 std::optional<QString> decodeNumeric(QStringView reply) {
     if (reply.size() < NumericReplyLength)
         return std::nullopt;
     const QChar sign = reply[0];
-    if (sign != QLatin1Char('+') && sign != QLatin1Char('-'))
+    if (!isSign(sign))
         return std::nullopt;
 
     const qsizetype e = reply.indexOf(QLatin1Char('E'), 1);
@@ -51,7 +55,7 @@ std::optional<QString> decodeNumeric(QStringView reply) {
     double value = number.value;
 
     const QChar expSign = reply[9];
-    if (expSign == QLatin1Char('+') || expSign == QLatin1Char('-')) {
+    if (isSign(expSign)) {
         const Converted<qint16> steps = TextToInteger(reply.mid(10, 2));
         if (!steps.ok())
             return std::nullopt;
@@ -78,14 +82,12 @@ int digitValue(QStringView reply) {
 
 // A whole digit reply at the start: digit, CR, LF.
 bool isDigitLine(QStringView text) {
-    return text.size() >= DigitReplyMinLength && text[0] >= u'0' && text[0] <= u'9' &&
-           text[1] == Cr && text[2] == Lf;
+    return text.size() >= DigitReplyMinLength && text[2] == Lf && digitValue(text) >= 0;
 }
 
 // The text before a line's CR has the numeric reply's form: sign, mantissa, "E" at
 // position 9, exponent sign.
 bool isReadingForm(QStringView line) {
-    const auto isSign = [](QChar c) { return c == QLatin1Char('+') || c == QLatin1Char('-'); };
     return line.size() == NumericReplyLength && isSign(line[0]) && line[8] == QLatin1Char('E') &&
            isSign(line[9]);
 }
