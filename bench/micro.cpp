@@ -139,6 +139,31 @@ void BM_PanelReceive(benchmark::State &state) {
 }
 BENCHMARK(BM_PanelReceive)->Unit(benchmark::kMicrosecond);
 
+// A flood as a pseudo-terminal delivers it: a whole 4 KiB read of numeric replies at once.
+void BM_PanelReceiveBurst(benchmark::State &state) {
+    InjectedPort port;
+    NoPrompter prompter;
+    QelvanMain window(port, prompter, {QStringLiteral("COM3")}, [] { return QStringList(); });
+    window.show();
+    window.widgets().CboCom->setEditText(QStringLiteral("COM3"));
+    window.widgets().CmdSwitch->click();
+    window.state().myTimer = MeasuredVoltage;
+    QByteArray burst;
+    int lines = 0;
+    for (; burst.size() + 28 <= 4096; lines += 2)
+        burst += QByteArrayLiteral("+1.25000E+01\r\n+1.50000E+01\r\n");
+    for (auto _ : state) {
+        port.deliver(burst);
+        // The frame's showing of the readings and the log, as the event loop runs it.
+        QCoreApplication::processEvents();
+    }
+    if (window.widgets().ReadVolLab->text().isEmpty())
+        state.SkipWithError("no reading was shown");
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.SetLabel("items are lines");
+}
+BENCHMARK(BM_PanelReceiveBurst)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv) {

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <vector>
@@ -15,6 +16,8 @@ constexpr QStringView CrLf = u"\r\n";
 constexpr QStringView Lf = u"\n";
 constexpr QStringView TxMark = u"TX>>:";
 constexpr QStringView RxMark = u"RX<<:";
+// Room for the longest entry the panel makes without a heap allocation.
+constexpr qsizetype EntryBufferLength = 128;
 } // namespace
 
 CommLog::CommLog(QPlainTextEdit *view, QObject *parent)
@@ -39,9 +42,13 @@ void CommLog::LogReceived(const QString &text) {
 }
 
 void CommLog::ClearLog() {
-    m_text.clear();
-    m_pending.clear();
+    // Emptied, not freed: a flood fills and empties the log many times a frame.
+    m_text.truncate(0);
+    m_pending.truncate(0);
     m_pacer.forget();
+    // The box is empty already when the entries since the last clear have not reached it.
+    if (m_view->document()->isEmpty())
+        return;
     m_appending = true;
     m_view->clear();
     m_appending = false;
@@ -53,11 +60,13 @@ void CommLog::clearIfLongerThan(qsizetype limit) {
 }
 
 void CommLog::append(std::initializer_list<QStringView> parts) {
-    // Piece by piece into both texts: an entry costs no string of its own.
-    for (const QStringView part : parts) {
-        m_text += part;
-        m_pending += part;
-    }
+    // Put together on the stack, then into both texts: an entry costs no string of its own.
+    QVarLengthArray<QChar, EntryBufferLength> entry;
+    for (const QStringView part : parts)
+        entry.append(part.data(), part.size());
+    const QStringView whole(entry.constData(), entry.size());
+    m_text += whole;
+    m_pending += whole;
     m_pacer.count();
     if (m_flushQueued)
         return;

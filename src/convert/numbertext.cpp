@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -83,8 +84,12 @@ char *shortGeneralForm(double magnitude, char *out) {
             return nullptr;
         digits[count++] = *p;
     }
+    // e±XX[X]
     int exponent = 0;
-    std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, exponent);
+    for (const char *d = p + 2; d < res.ptr; ++d)
+        exponent = exponent * 10 + (*d - '0');
+    if (p[1] == '-')
+        exponent = -exponent;
     if (magnitude == 0)
         exponent = 0;
     if (exponent < -4 || exponent >= 15) {
@@ -145,6 +150,9 @@ char *magnitudeDigits(double magnitude, char *out) {
     return res.ptr;
 }
 
+constexpr double exactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 // The value of short text that is only digits around at most one point, as a supply's
 // reply holds it: what the general rules below give for it, without their strings.
 std::optional<double> plainDecimal(QStringView text) {
@@ -164,8 +172,26 @@ std::optional<double> plainDecimal(QStringView text) {
             return std::nullopt;
         *out++ = char(u);
     }
+    if (!digit)
+        return std::nullopt;
+    // Up to 15 digits the whole number and the power of ten are exact doubles, and one
+    // division rounds correctly: the value from_chars gives, without its general parse.
+    if (out - digits <= 15 + (point ? 1 : 0)) {
+        std::uint64_t whole = 0;
+        int fraction = 0;
+        bool afterPoint = false;
+        for (const char *c = digits; c < out; ++c) {
+            if (*c == '.') {
+                afterPoint = true;
+                continue;
+            }
+            whole = whole * 10 + std::uint64_t(*c - '0');
+            fraction += afterPoint ? 1 : 0;
+        }
+        return double(whole) / exactPowersOfTen[fraction];
+    }
     double value = 0;
-    if (!digit || std::from_chars(digits, out, value).ptr != out)
+    if (std::from_chars(digits, out, value).ptr != out)
         return std::nullopt;
     return value;
 }

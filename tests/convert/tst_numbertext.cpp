@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 using namespace Qelvan;
 
@@ -39,6 +40,7 @@ private slots:
 
     void textToNumber_data();
     void textToNumber();
+    void textToNumberReadsPlainDecimalsCorrectlyRounded();
     void numberToSignedText_data();
     void numberToSignedText();
     void numberToPlainText_data();
@@ -159,6 +161,29 @@ void TestNumberText::textToNumber() {
     if (error == ConvertError::None)
         QVERIFY2(sameDouble(result.value, expected),
                  describe(result.value) + " != " + describe(expected));
+}
+
+// Digits around a point, as a supply's mantissa holds them, read to the nearest double:
+// the same value the general parse gives, up to and past the 15 digits of the quick path.
+void TestNumberText::textToNumberReadsPlainDecimalsCorrectlyRounded() {
+    std::mt19937_64 random(54321);
+    std::uniform_int_distribution<int> length(1, 17);
+    std::uniform_int_distribution<int> digit(0, 9);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = length(random);
+        std::string text;
+        for (int d = 0; d < digits; ++d)
+            text.push_back(char('0' + (i % 3 == 0 ? 9 : digit(random))));
+        text.insert(std::size_t(std::uniform_int_distribution<int>(0, digits)(random)), 1, '.');
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const Converted<double> got = TextToNumber(QString::fromStdString(text));
+        if (!got.ok() || !sameDouble(got.value, expected))
+            QFAIL(qPrintable(QStringLiteral("%1: %2, expected %3")
+                                 .arg(QString::fromStdString(text),
+                                      QString::fromLatin1(describe(got.value)),
+                                      QString::fromLatin1(describe(expected)))));
+    }
 }
 
 void TestNumberText::numberToSignedText_data() {
