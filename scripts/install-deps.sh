@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6svg6
+    qt6-base-dev qt6-serialport-dev
     fonts-noto-cjk
     xvfb xauth
     libbenchmark-dev

@@ -3,6 +3,7 @@
 #include "constants.h"
 #include "fonts.h"
 #include "panelbutton.h"
+#include "pictures.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -93,9 +94,9 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, i
 }
 
 QPushButton *pictureButton(QWidget *parent, const char *name, const QString &caption,
-                           const QString &icon, int l, int t, int w, int h) {
+                           const QIcon &icon, int l, int t, int w, int h) {
     QPushButton *b = button(parent, name, caption, l, t, w, h);
-    b->setIcon(QIcon(icon));
+    b->setIcon(icon);
     b->setIconSize(QSize(14, 14));
     // Small enough that a four-character caption fits on one line under the picture.
     b->setFont(songFont(7));
@@ -190,25 +191,25 @@ PanelWidgets buildPanelWidgets(QWidget *window) {
     centred(w.Frame1, "Label8", QStringLiteral("停止位"), 45, 1455, 600, 210);
     w.CboStopbit = combo(w.Frame1, "CboStopbit", {"1", "1.5", "2"}, 750, 1365, 1000, 300);
     w.ImgSwitchOff = place<QLabel>(w.Frame1, "ImgSwitchOff", 1680, 240, 450, 420);
-    w.ImgSwitchOff->setPixmap(QIcon(QStringLiteral(":/icons/port-closed.svg")).pixmap(28, 28));
+    w.ImgSwitchOff->setPixmap(portClosedPicture().pixmap(28, 28));
     w.ImgSwitchOn = place<QLabel>(w.Frame1, "ImgSwitchOn", 1740, 300, 450, 420);
-    w.ImgSwitchOn->setPixmap(QIcon(QStringLiteral(":/icons/port-open.svg")).pixmap(28, 28));
+    w.ImgSwitchOn->setPixmap(portOpenPicture().pixmap(28, 28));
     w.ImgSwitchOn->setVisible(false);
     w.CmdSwitch = button(w.Frame1, "CmdSwitch", QStringLiteral("打开串口"), 2160, 240, 645, 615);
     w.SeekCmd = button(w.Frame1, "SeekCmd", QStringLiteral("开始巡检"), 2160, 1020, 630, 555);
 
     // Top row
-    w.ClrAlarmAmd = pictureButton(window, "ClrAlarmAmd", QStringLiteral("清除告警"),
-                                  QStringLiteral(":/icons/alarm.svg"), 3060, 180, 615, 555);
+    w.ClrAlarmAmd = pictureButton(window, "ClrAlarmAmd", QStringLiteral("清除告警"), alarmPicture(),
+                                  3060, 180, 615, 555);
     setBackground(w.ClrAlarmAmd, magenta);
-    w.OutPutButton = pictureButton(window, "OutPutButton", QStringLiteral("开"),
-                                   QStringLiteral(":/icons/output.svg"), 3840, 180, 735, 555);
+    w.OutPutButton = pictureButton(window, "OutPutButton", QStringLiteral("开"), outputPicture(),
+                                   3840, 180, 735, 555);
     setBackground(w.OutPutButton, magenta);
-    w.Command1 = pictureButton(window, "Command1", QStringLiteral("清除记录"),
-                               QStringLiteral(":/icons/clear-log.svg"), 3060, 1020, 615, 495);
+    w.Command1 = pictureButton(window, "Command1", QStringLiteral("清除记录"), clearLogPicture(),
+                               3060, 1020, 615, 495);
     setBackground(w.Command1, magenta);
-    w.EndCmd = pictureButton(window, "EndCmd", QStringLiteral("退出"),
-                             QStringLiteral(":/icons/exit.svg"), 3840, 1020, 735, 495);
+    w.EndCmd = pictureButton(window, "EndCmd", QStringLiteral("退出"), exitPicture(), 3840, 1020,
+                             735, 495);
 
     w.Veries = frame(window, "Veries", QStringLiteral("序列号"), 4680, 180, 3315, 555);
     setBackground(w.Veries, peach);

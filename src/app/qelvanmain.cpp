@@ -6,6 +6,7 @@
 #include "fonts.h"
 #include "messagebox.h"
 #include "numbertext.h"
+#include "pictures.h"
 #include "portchoice.h"
 #include "ratings.h"
 
@@ -13,7 +14,6 @@
 #include <QDate>
 #include <QEvent>
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -44,7 +44,7 @@ QelvanMain::QelvanMain(SerialPort &port, MessagePrompter &prompter, const QStrin
     , m_messageTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("QelvanMain"));
     setWindowTitle(QStringLiteral("Qelvan电源监控-V3.5"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/supply.svg")));
+    setWindowIcon(supplyPicture());
     setFont(panelFont());
     m_port.setObjectName(QStringLiteral("MSComm"));
 

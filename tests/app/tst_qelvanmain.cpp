@@ -5,8 +5,11 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +38,17 @@ QString textOf(QWidget *widget) {
     return QStringLiteral("<unknown kind>");
 }
 
+bool hasInk(const QPixmap &pixmap) {
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 const QString OpenStatus = QStringLiteral("STATUS：COM3 OPEND，9600,N,8,1");
 const QString ClosedStatus = QStringLiteral("STATUS：COM Port Cloced");
 
@@ -48,6 +62,8 @@ private slots:
     void initialControls();
     void startUpState();
     void everyControlInsideWindow();
+    void pictures_data();
+    void pictures();
 
     void toggleOpens_data();
     void toggleOpens();
@@ -206,6 +222,33 @@ void TestQelvanMain::everyControlInsideWindow() {
         QVERIFY2(r.right() <= client.right() && r.bottom() <= client.bottom(),
                  qPrintable(widget->objectName()));
     }
+}
+
+void TestQelvanMain::pictures_data() {
+    QTest::addColumn<QString>("name");
+    for (const char *name :
+         {"ClrAlarmAmd", "OutPutButton", "Command1", "EndCmd", "ImgSwitchOff", "ImgSwitchOn"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+    QTest::newRow("window icon") << QString();
+}
+
+void TestQelvanMain::pictures() {
+    QFETCH(QString, name);
+    Panel panel;
+    QWidget *widget =
+        name.isEmpty() ? panel.window.get() : panel.window->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        QVERIFY(hasInk(label->pixmap()));
+        return;
+    }
+    auto *button = qobject_cast<QPushButton *>(widget);
+    const QIcon icon = button ? button->icon() : widget->windowIcon();
+    const QPixmap normal = icon.pixmap(28, 28);
+    QVERIFY(hasInk(normal));
+    QVERIFY(icon.pixmap(28, 28, QIcon::Disabled).toImage() != normal.toImage());
+    // Drawn for the screen's pixels, not scaled up from a small picture.
+    QCOMPARE(icon.pixmap(QSize(28, 28), 2.0).size(), QSize(56, 56));
 }
 
 void TestQelvanMain::toggleOpens_data() {
