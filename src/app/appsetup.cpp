@@ -1,17 +1,17 @@
 #include "appsetup.h"
 
 #include "fonts.h"
+#include "panelstyle.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QStyleFactory>
 #include <QThreadPool>
 
 namespace Qelvan {
 
 void setUpApplication(QApplication &app) {
     QApplication::setApplicationName(QStringLiteral("qelvan"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new PanelStyle);
     QApplication::setFont(panelFont());
     // The raster engine hands every fill taller than a few dozen rows to the pool's threads.
     // For this panel's small widgets waking them costs more than the fill: while polling it

@@ -2,6 +2,7 @@
 // connection and the exit button.
 #include "commlog.h"
 #include "panelfixture.h"
+#include "panelstyle.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -14,7 +15,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 using namespace Qelvan;
 
@@ -64,6 +70,8 @@ private slots:
     void everyControlInsideWindow();
     void pictures_data();
     void pictures();
+    void groupBoxFrameAsFusionDrawsIt_data();
+    void groupBoxFrameAsFusionDrawsIt();
 
     void toggleOpens_data();
     void toggleOpens();
@@ -249,6 +257,53 @@ void TestQelvanMain::pictures() {
     QVERIFY(icon.pixmap(28, 28, QIcon::Disabled).toImage() != normal.toImage());
     // Drawn for the screen's pixels, not scaled up from a small picture.
     QCOMPARE(icon.pixmap(QSize(28, 28), 2.0).size(), QSize(56, 56));
+}
+
+void TestQelvanMain::groupBoxFrameAsFusionDrawsIt_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("flat");
+    QTest::addColumn<bool>("checkable");
+    QTest::newRow("titled") << QStringLiteral("序列号") << false << false;
+    QTest::newRow("untitled") << QString() << false << false;
+    QTest::newRow("flatUntitled") << QString() << true << false;
+    QTest::newRow("checkableUntitled") << QString() << false << true;
+}
+
+// The panel's style draws the group-box frame itself; it must land where Fusion's does and
+// look the same, short of a few corner pixels rounded a little differently.
+void TestQelvanMain::groupBoxFrameAsFusionDrawsIt() {
+    QFETCH(QString, title);
+    QFETCH(bool, flat);
+    QFETCH(bool, checkable);
+    const auto render = [&](QStyle *style) {
+        QGroupBox box;
+        box.setStyle(style);
+        box.setTitle(title);
+        box.setFlat(flat);
+        box.setCheckable(checkable);
+        box.resize(160, 140);
+        return box.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    PanelStyle panelStyle;
+    const QImage expected = render(fusion.get());
+    const QImage drawn = render(&panelStyle);
+    QCOMPARE(drawn.size(), expected.size());
+    int differing = 0;
+    int largest = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))});
+            differing += d > 0 ? 1 : 0;
+            largest = std::max(largest, d);
+        }
+    }
+    QVERIFY2(largest <= 24, qPrintable(QString::number(largest)));
+    // The four corners' few pixels; a frame out of place differs along its whole length.
+    QVERIFY2(differing <= 64, qPrintable(QString::number(differing)));
 }
 
 void TestQelvanMain::toggleOpens_data() {
