@@ -1,13 +1,14 @@
 // The number text conversions on arbitrary text and arbitrary doubles.
 // Invariants: a number read from text is finite; a finite number written as text reads
 // back finite and within the 15 digits the text keeps; the rounding operations answer
-// within half a unit or refuse.
+// within half a unit or refuse; digits around a point read as the correctly rounded double.
 
 #include "numbertext.h"
 
 #include <QString>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +50,28 @@ void readText(const QString &text) {
         check(std::fabs(number.value - integer.value) <= 0.5 + 1e-9,
               "TextToInteger rounds to the nearest", text);
     }
+}
+
+// Only digits and at most one point, as a reading's mantissa: exactly what from_chars reads.
+void readPlainDecimal(const char *chars, qsizetype length) {
+    bool point = false;
+    bool digit = false;
+    for (qsizetype i = 0; i < length; ++i) {
+        if (chars[i] >= '0' && chars[i] <= '9')
+            digit = true;
+        else if (chars[i] == '.' && !point)
+            point = true;
+        else
+            return;
+    }
+    if (!digit)
+        return;
+    double expected = 0;
+    if (std::from_chars(chars, chars + length, expected).ec != std::errc())
+        return;
+    const QString text = QString::fromLatin1(chars, length);
+    const Converted<double> number = TextToNumber(text);
+    check(number.ok() && number.value == expected, "a plain decimal reads correctly rounded", text);
 }
 
 void writeNumber(double x) {
@@ -98,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // that an operator types.
     readText(QString::fromLatin1(chars, length));
     readText(QString(reinterpret_cast<const QChar *>(data), length / 2));
+    readPlainDecimal(chars, length);
 
     const Converted<double> number = TextToNumber(QString::fromLatin1(chars, length));
     writeNumber(number.value);
