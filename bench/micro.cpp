@@ -118,16 +118,26 @@ public:
     void notice(const QString &, const QString &) override {}
 };
 
+// The window shown with its port open, taking readings of the measured voltage.
+struct OpenWindow {
+    InjectedPort port;
+    NoPrompter prompter;
+    QelvanMain window{port, prompter, {QStringLiteral("COM3")}, [] { return QStringList(); }};
+
+    OpenWindow() {
+        window.show();
+        window.widgets().CboCom->setEditText(QStringLiteral("COM3"));
+        window.widgets().CmdSwitch->click();
+        window.state().myTimer = MeasuredVoltage;
+    }
+};
+
 // The window's whole handling of one numeric reply: parse, log, label and counter, up to
 // the paint that follows (which the event loop does later and is not timed here).
 void BM_PanelReceive(benchmark::State &state) {
-    InjectedPort port;
-    NoPrompter prompter;
-    QelvanMain window(port, prompter, {QStringLiteral("COM3")}, [] { return QStringList(); });
-    window.show();
-    window.widgets().CboCom->setEditText(QStringLiteral("COM3"));
-    window.widgets().CmdSwitch->click();
-    window.state().myTimer = MeasuredVoltage;
+    OpenWindow open;
+    InjectedPort &port = open.port;
+    QelvanMain &window = open.window;
     const QByteArray replies[] = {QByteArrayLiteral("+1.25000E+01\r\n"),
                                   QByteArrayLiteral("+1.50000E+01\r\n")};
     int i = 0;
@@ -141,13 +151,9 @@ BENCHMARK(BM_PanelReceive)->Unit(benchmark::kMicrosecond);
 
 // A flood as a pseudo-terminal delivers it: a whole 4 KiB read of numeric replies at once.
 void BM_PanelReceiveBurst(benchmark::State &state) {
-    InjectedPort port;
-    NoPrompter prompter;
-    QelvanMain window(port, prompter, {QStringLiteral("COM3")}, [] { return QStringList(); });
-    window.show();
-    window.widgets().CboCom->setEditText(QStringLiteral("COM3"));
-    window.widgets().CmdSwitch->click();
-    window.state().myTimer = MeasuredVoltage;
+    OpenWindow open;
+    InjectedPort &port = open.port;
+    QelvanMain &window = open.window;
     QByteArray burst;
     int lines = 0;
     for (; burst.size() + 28 <= 4096; lines += 2)

@@ -36,9 +36,10 @@ read -r bytewise bytewise_unit < <(median BM_ParseBytewise)
 read -r empty empty_unit < <(median BM_LogAppend/0)
 read -r full full_unit < <(median BM_LogAppend/3900)
 read -r panel panel_unit < <(median BM_PanelReceive)
+burst=$(awk -F, '$1 == "\"BM_PanelReceiveBurst_median\"" { print $7 }' "$micro_csv")
 awk -v w="$whole" -v wu="$whole_unit" -v b="$bytewise" -v bu="$bytewise_unit" \
     -v e="$empty" -v eu="$empty_unit" -v f="$full" -v fu="$full_unit" \
-    -v p="$panel" -v pu="$panel_unit" '
+    -v p="$panel" -v pu="$panel_unit" -v lps="$burst" '
 function us(t, u) { return u == "ns" ? t / 1000 : (u == "ms" ? t * 1000 : t) }
 function row(fig, m, fl, r, g, ok) { printf "ROW|%s|%s|%s|%s|%s|%s\n", fig, m, fl, r, g, ok ? "yes" : "NO" }
 BEGIN {
@@ -48,6 +49,8 @@ BEGIN {
     row("log append, 3,900-char log vs empty", sprintf("%.1f µs", f), sprintf("%.1f µs (empty)", e),
         sprintf("%.2f", f / e), "ratio ≤ 2", f / e <= 2)
     printf "ROW|window handling of one reply (no goal)|%.1f µs||||-\n", p
+    if (lps > 0)
+        printf "ROW|window handling of a 4 KiB burst, per line (no goal)|%.2f µs||||-\n", 1e6 / lps
 }' >>"$rows"
 
 echo "end-to-end benchmarks (progress and messages in $log)..." >&2
