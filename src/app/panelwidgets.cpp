@@ -6,6 +6,7 @@
 #include "pictures.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -74,12 +75,17 @@ QLabel *centred(QWidget *parent, const char *name, const QString &caption, int l
     return label(parent, name, caption, l, t, w, h, Qt::AlignCenter);
 }
 
-QComboBox *combo(QWidget *parent, const char *name, const QStringList &entries, int l, int t, int w,
-                 int h) {
+// An editable box whose edit field keeps what the operator types: the toolkit's inline
+// completion would turn a typed "3" into the entry "30  V". A box given an edit field with no
+// completer builds one of its own (a model proxy with a dozen connections, a seventh of the
+// window's construction for seven boxes), so the field holds `placeholder` while it goes in.
+QComboBox *combo(QWidget *parent, QCompleter &placeholder, const char *name,
+                 const QStringList &entries, int l, int t, int w, int h) {
     auto *box = place<QComboBox>(parent, name, l, t, w, h);
-    box->setEditable(true);
-    // The edit field keeps what the operator types: the toolkit's inline completion would
-    // turn a typed "3" into the entry "30  V".
+    auto *edit = new QLineEdit;
+    edit->setPalette(box->palette());
+    edit->setCompleter(&placeholder);
+    box->setLineEdit(edit);
     box->setCompleter(nullptr);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->addItems(entries);
@@ -168,6 +174,7 @@ PanelWidgets buildPanelWidgets(QWidget *window) {
     const QColor magenta(255, 0, 255);
     const QColor peach(255, 224, 192);
     const QString readTip = QStringLiteral("双击读取版本信息！");
+    QCompleter placeholder;
 
     // Port frame
     w.Frame1 = frame(window, "Frame1", QString(), 0, -60, 2910, 1755);
@@ -175,21 +182,23 @@ PanelWidgets buildPanelWidgets(QWidget *window) {
     QStringList ports;
     for (int n = 1; n <= 15; ++n)
         ports << QStringLiteral("COM%1").arg(n);
-    w.CboCom = combo(w.Frame1, "CboCom", ports, 750, 165, 1000, 300);
+    w.CboCom = combo(w.Frame1, placeholder, "CboCom", ports, 750, 165, 1000, 300);
     w.CboCom->setEditText(QStringLiteral("COM1"));
     centred(w.Frame1, "Label5", QStringLiteral("波特率"), 45, 525, 600, 255);
-    w.CboBaudrate = combo(w.Frame1, "CboBaudrate",
+    w.CboBaudrate = combo(w.Frame1, placeholder, "CboBaudrate",
                           {"300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "28800",
                            "38400", "56000", "128000", "256000"},
                           750, 465, 1000, 300);
     w.CboBaudrate->setCurrentText(QStringLiteral("9600"));
     centred(w.Frame1, "Label6", QStringLiteral("校验位"), 45, 825, 600, 255);
-    w.CboParitybit = combo(w.Frame1, "CboParitybit", {"NONE", "ODD", "ENEV", "SPACE", "MARK"}, 750,
-                           765, 1000, 300);
+    w.CboParitybit = combo(w.Frame1, placeholder, "CboParitybit",
+                           {"NONE", "ODD", "ENEV", "SPACE", "MARK"}, 750, 765, 1000, 300);
     centred(w.Frame1, "Label7", QStringLiteral("数据位"), 45, 1140, 600, 255);
-    w.CboDatabit = combo(w.Frame1, "CboDatabit", {"8", "7", "6", "5"}, 750, 1065, 1000, 300);
+    w.CboDatabit =
+        combo(w.Frame1, placeholder, "CboDatabit", {"8", "7", "6", "5"}, 750, 1065, 1000, 300);
     centred(w.Frame1, "Label8", QStringLiteral("停止位"), 45, 1455, 600, 210);
-    w.CboStopbit = combo(w.Frame1, "CboStopbit", {"1", "1.5", "2"}, 750, 1365, 1000, 300);
+    w.CboStopbit =
+        combo(w.Frame1, placeholder, "CboStopbit", {"1", "1.5", "2"}, 750, 1365, 1000, 300);
     w.ImgSwitchOff = place<QLabel>(w.Frame1, "ImgSwitchOff", 1680, 240, 450, 420);
     w.ImgSwitchOff->setPixmap(portClosedPicture().pixmap(28, 28));
     w.ImgSwitchOn = place<QLabel>(w.Frame1, "ImgSwitchOn", 1740, 300, 450, 420);
@@ -235,9 +244,9 @@ PanelWidgets buildPanelWidgets(QWidget *window) {
     // Settings
     w.Frame8 = frame(window, "Frame8", QString(), 0, 1680, 4815, 2715);
     centred(w.Frame8, "Label1", QStringLiteral("电源型号:"), 120, 240, 780, 255);
-    w.PowerTypeCombVol = combo(w.Frame8, "PowerTypeCombVol", {}, 1020, 240, 975, 300);
+    w.PowerTypeCombVol = combo(w.Frame8, placeholder, "PowerTypeCombVol", {}, 1020, 240, 975, 300);
     centred(w.Frame8, "Label2", QStringLiteral("-"), 1980, 240, 300, 255)->setFont(songFont(12));
-    w.PowerTypeCombCur = combo(w.Frame8, "PowerTypeCombCur", {}, 2280, 240, 915, 300);
+    w.PowerTypeCombCur = combo(w.Frame8, placeholder, "PowerTypeCombCur", {}, 2280, 240, 915, 300);
     w.VOLSetLab =
         label(w.Frame8, "VOLSetLab", QStringLiteral("电压设定(V):0 - 550"), 120, 780, 2295, 255);
     w.OVPSetLab =

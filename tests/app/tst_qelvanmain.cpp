@@ -72,6 +72,8 @@ private slots:
     void pictures();
     void groupBoxFrameAsFusionDrawsIt_data();
     void groupBoxFrameAsFusionDrawsIt();
+    void typedTextIsNotCompleted_data();
+    void typedTextIsNotCompleted();
 
     void toggleOpens_data();
     void toggleOpens();
@@ -304,6 +306,31 @@ void TestQelvanMain::groupBoxFrameAsFusionDrawsIt() {
     QVERIFY2(largest <= 24, qPrintable(QString::number(largest)));
     // The four corners' few pixels; a frame out of place differs along its whole length.
     QVERIFY2(differing <= 64, qPrintable(QString::number(differing)));
+}
+
+void TestQelvanMain::typedTextIsNotCompleted_data() {
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"CboCom", "CboBaudrate", "CboParitybit", "CboDatabit", "CboStopbit",
+                             "PowerTypeCombVol", "PowerTypeCombCur"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Every box's edit field keeps the operator's keys as typed: the start of an entry stays the
+// start, it is not completed to the entry.
+void TestQelvanMain::typedTextIsNotCompleted() {
+    QFETCH(QString, name);
+    Panel panel;
+    auto *box = panel.window->findChild<QComboBox *>(name);
+    QVERIFY(box && box->isEditable());
+    QVERIFY(box->count() > 0);
+    const QString start = box->itemText(box->count() - 1).left(1);
+    // Completion follows the keys only in the focused field of a window on the screen.
+    QVERIFY(QTest::qWaitForWindowExposed(panel.window.get()));
+    box->setFocus();
+    box->lineEdit()->clear();
+    QTest::keyClicks(box->lineEdit(), start);
+    QCOMPARE(box->lineEdit()->text(), start);
+    QCOMPARE(box->currentText(), start);
 }
 
 void TestQelvanMain::toggleOpens_data() {
