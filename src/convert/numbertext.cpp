@@ -128,6 +128,50 @@ char *shortGeneralForm(double magnitude, char *out) {
     return out;
 }
 
+constexpr double exactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A magnitude that is a decimal of at most 15 digits, none past the 15th place, as readings
+// are: found by scaling and checked by dividing back. A decimal of 15 significant digits
+// survives the trip through a double and no other one that short reads as the same double,
+// so these are the digits the shortest-digits route finds, without its search. Null for any
+// other magnitude and outside the decades the plain form covers.
+char *plainDecimalForm(double magnitude, char *out) {
+    if (!(magnitude >= 1e-4 && magnitude < 1e15))
+        return nullptr;
+    for (int places = 0; places <= 15; ++places) {
+        const double scaled = std::nearbyint(magnitude * exactPowersOfTen[places]);
+        if (scaled >= 1e15)
+            return nullptr;
+        if (scaled / exactPowersOfTen[places] != magnitude)
+            continue;
+        // Least significant first.
+        char digits[16];
+        int count = 0;
+        for (auto m = std::uint64_t(scaled); m != 0 || count == 0; m /= 10)
+            digits[count++] = char('0' + m % 10);
+        const int beforePoint = count - places;
+        if (beforePoint <= 0) {
+            *out++ = '0';
+            *out++ = '.';
+            for (int i = beforePoint; i < 0; ++i)
+                *out++ = '0';
+            for (int i = count - 1; i >= 0; --i)
+                *out++ = digits[i];
+            return out;
+        }
+        for (int i = count - 1; i >= places; --i)
+            *out++ = digits[i];
+        if (places > 0) {
+            *out++ = '.';
+            for (int i = places - 1; i >= 0; --i)
+                *out++ = digits[i];
+        }
+        return out;
+    }
+    return nullptr;
+}
+
 // The magnitude with at most 15 significant digits and trailing zeros removed. Below 1e-4
 // and from 1e15 on the exponent form is used ("1E-05", "1.5E+15"). Writes into `out`
 // (DigitsCapacity characters) and returns the end.
@@ -137,6 +181,8 @@ char *magnitudeDigits(double magnitude, char *out) {
     constexpr double Largest15Digits = 1.79769313486231e308;
     if (magnitude > Largest15Digits && std::isfinite(magnitude))
         magnitude = Largest15Digits;
+    if (char *end = plainDecimalForm(magnitude, out))
+        return end;
     if (std::isfinite(magnitude)) {
         if (char *end = shortGeneralForm(magnitude, out))
             return end;
@@ -149,9 +195,6 @@ char *magnitudeDigits(double magnitude, char *out) {
     }
     return res.ptr;
 }
-
-constexpr double exactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // The value of short text that is only digits around at most one point, as a supply's
 // reply holds it: what the general rules below give for it, without their strings.

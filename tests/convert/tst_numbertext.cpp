@@ -247,7 +247,7 @@ void TestNumberText::numberToPlainText_data() {
 }
 
 // Every magnitude gives the text of its value rounded to 15 significant digits: the
-// shortest-digits route and the rounding route agree everywhere they both apply.
+// decimal, shortest-digits and rounding routes agree everywhere they apply.
 void TestNumberText::numberToPlainTextMatchesFifteenDigitRounding() {
     std::mt19937_64 random(12345);
     std::uniform_int_distribution<quint64> bits;
@@ -261,9 +261,15 @@ void TestNumberText::numberToPlainTextMatchesFifteenDigitRounding() {
             std::memcpy(&value, &b, sizeof value);
             if (!std::isfinite(value))
                 continue;
-        } else {
+        } else if (i % 4 == 1) {
             // Readings as a supply sends them: few digits, any decade.
             value = shortDigits(random) * std::pow(10.0, scale(random));
+        } else {
+            // Decimals of up to 15 digits and up to 15 places, the plain form's quick path.
+            const int digits = std::uniform_int_distribution<int>(1, 15)(random);
+            const quint64 whole = bits(random) % quint64(std::pow(10.0, digits));
+            value =
+                double(whole) / std::pow(10.0, std::uniform_int_distribution<int>(0, 15)(random));
         }
         char buf[64];
         const auto res =
