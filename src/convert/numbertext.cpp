@@ -203,36 +203,30 @@ std::optional<double> plainDecimal(QStringView text) {
     if (text.isEmpty() || text.size() > qsizetype(sizeof digits))
         return std::nullopt;
     bool point = false;
-    bool digit = false;
+    int count = 0;
+    int places = 0;
+    // 16 digits at most, which a 64-bit whole number holds.
+    std::uint64_t whole = 0;
     char *out = digits;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u >= u'0' && u <= u'9')
-            digit = true;
-        else if (u == u'.' && !point)
+        if (u >= u'0' && u <= u'9') {
+            whole = whole * 10 + (u - u'0');
+            ++count;
+            places += point ? 1 : 0;
+        } else if (u == u'.' && !point) {
             point = true;
-        else
+        } else {
             return std::nullopt;
+        }
         *out++ = char(u);
     }
-    if (!digit)
+    if (count == 0)
         return std::nullopt;
     // Up to 15 digits the whole number and the power of ten are exact doubles, and one
     // division rounds correctly: the value from_chars gives, without its general parse.
-    if (out - digits <= 15 + (point ? 1 : 0)) {
-        std::uint64_t whole = 0;
-        int fraction = 0;
-        bool afterPoint = false;
-        for (const char *c = digits; c < out; ++c) {
-            if (*c == '.') {
-                afterPoint = true;
-                continue;
-            }
-            whole = whole * 10 + std::uint64_t(*c - '0');
-            fraction += afterPoint ? 1 : 0;
-        }
-        return double(whole) / exactPowersOfTen[fraction];
-    }
+    if (count <= 15)
+        return double(whole) / exactPowersOfTen[places];
     double value = 0;
     if (std::from_chars(digits, out, value).ptr != out)
         return std::nullopt;
