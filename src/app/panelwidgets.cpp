@@ -125,7 +125,6 @@ int entryLimit(const QString &text) {
 QLineEdit *entry(QWidget *parent, const char *name, const QString &text, int l, int t, int w,
                  int h) {
     auto *e = place<QLineEdit>(parent, name, l, t, w, h);
-    e->setMaxLength(EntryTypedLimit);
     // Typing never makes the text longer than the limit or than it already is; a longer
     // text from the panel shrinks back to the limit as the operator shortens it. Setting
     // the limit puts the text in afresh (cursor to the end, no undo), so only then.

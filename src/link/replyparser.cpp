@@ -163,8 +163,8 @@ bool ReplyParser::parseIdentityOrVersion(qint16 state) {
     // Another position's reply still on its way when a read moved the position, a reading
     // or a digit reply, is not the version or identity: it is taken as what it is (logged,
     // shown nowhere), and the line after it counts.
-    if (const qsizetype cr = buffer.indexOf(Cr);
-        cr >= 0 && isReadingForm(QStringView(buffer).left(cr)))
+    const qsizetype cr = buffer.indexOf(Cr);
+    if (cr >= 0 && isReadingForm(QStringView(buffer).left(cr)))
         return buffer.contains(Lf) && parseNumericLine();
     if (isDigitLine(buffer)) {
         const QString reply = buffer.left(DigitReplyMinLength);
@@ -173,10 +173,7 @@ bool ReplyParser::parseIdentityOrVersion(qint16 state) {
         return true;
     }
     const bool identity = state == IdentityLine;
-    if (buffer.size() < (identity ? IdentityMinLength : VersionMinLength))
-        return false;
-    const qsizetype cr = buffer.indexOf(Cr);
-    if (cr < 0)
+    if (buffer.size() < (identity ? IdentityMinLength : VersionMinLength) || cr < 0)
         return false;
     if (identity && !buffer.contains(QLatin1Char(',')))
         return false;
