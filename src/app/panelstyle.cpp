@@ -1,12 +1,14 @@
 #include "panelstyle.h"
 
 #include <QGroupBox>
+#include <QImage>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QtWidgets/qdrawutil.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Qelvan {
 
@@ -16,6 +18,10 @@ namespace {
 // below the title.
 constexpr int FrameCorner = 6;
 constexpr int TitleGap = 3;
+
+// The raster engine hands every fill of 96 rows or more to the thread pool and waits for
+// it; a pool thread woken for a few thousand pixels costs far more than filling them.
+constexpr int UnhandedFillRows = 95;
 
 // Fusion's outline: a transparent pixel above and left of it, a translucent grey line, a
 // fainter line inside it and a fainter tint within, corners rounded by a pixel.
@@ -59,6 +65,35 @@ void PanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
         m_groupFrame = groupFramePicture();
     const QMargins corners(FrameCorner, FrameCorner, FrameCorner, FrameCorner);
     qDrawBorderPixmap(painter, option->rect.adjusted(0, top, 0, 0), corners, m_groupFrame);
+}
+
+void PanelStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                                    QPainter *painter, const QWidget *widget) const {
+    const QRect whole = option->rect;
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const int bandRows = std::max(1, int(UnhandedFillRows / ratio));
+    // At a fractional pixel ratio the bands' edges would fall between pixels.
+    const bool wholePixels = ratio == std::floor(ratio);
+    if (control != CC_ScrollBar || whole.height() <= bandRows || !wholePixels) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    // The same picture, drawn band by band into an image no taller than a band: a clip
+    // would not do, as Fusion sets clips of its own. Composing the bands over what is
+    // below gives what drawing straight onto it gives.
+    QImage band(QSize(whole.width(), bandRows) * ratio, QImage::Format_ARGB32_Premultiplied);
+    band.setDevicePixelRatio(ratio);
+    for (int top = whole.top(); top <= whole.bottom(); top += bandRows) {
+        const int rows = std::min(bandRows, whole.bottom() + 1 - top);
+        band.fill(Qt::transparent);
+        QPainter bandPainter(&band);
+        bandPainter.setRenderHints(painter->renderHints());
+        bandPainter.translate(-whole.left(), -top);
+        QProxyStyle::drawComplexControl(control, option, &bandPainter, widget);
+        bandPainter.end();
+        painter->drawImage(QRect(whole.left(), top, whole.width(), rows), band,
+                           QRect(QPoint(0, 0), QSize(whole.width(), rows) * ratio));
+    }
 }
 
 } // namespace Qelvan

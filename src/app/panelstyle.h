@@ -5,9 +5,11 @@
 
 namespace Qelvan {
 
-// The Fusion style, with its group-box frame drawn in code. Fusion reads that frame from a
-// picture on the first paint, and the image reader loads every image-format plugin to do
-// it: a few milliseconds of start-up for a faint grey outline.
+// The Fusion style, with its group-box frame drawn in code and tall scroll bars painted in
+// bands. Fusion reads that frame from a picture on the first paint, and the image reader
+// loads every image-format plugin to do it: a few milliseconds of start-up for a faint grey
+// outline. The bands keep the log's scroll bar, repainted after every reply, on this thread
+// (see drawComplexControl).
 class PanelStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -15,6 +17,8 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget = nullptr) const override;
 
 private:
     // Corners and edges for the frame, stretched over each box as Fusion stretches its own.

@@ -1,5 +1,7 @@
 #include "deviceserialport.h"
 
+#include <algorithm>
+
 namespace Qelvan {
 
 namespace {
@@ -97,7 +99,14 @@ PortError DeviceSerialPort::write(const QByteArray &bytes) {
 }
 
 QByteArray DeviceSerialPort::readAll() {
-    return m_port.readAll();
+    // Into a buffer kept from read to read: QIODevice::readAll() takes a 16 KiB block for
+    // every read of a few bytes, and so large a request makes the allocator sweep up all
+    // its small free blocks first.
+    const qint64 available = m_port.bytesAvailable();
+    m_readBuffer.resize(available);
+    const qint64 got = available > 0 ? m_port.read(m_readBuffer.data(), available) : 0;
+    m_readBuffer.resize(std::max<qint64>(got, 0));
+    return m_readBuffer;
 }
 
 void DeviceSerialPort::onError(QSerialPort::SerialPortError error) {

@@ -34,6 +34,8 @@ private:
     QSerialPort m_port{this};
     QString m_name;
     LineSettings m_settings;
+    // What the last read brought; its capacity stays for the next.
+    QByteArray m_readBuffer;
     // Set while the device is being closed: closing a dead device reports errors of its own.
     bool m_closing = false;
 };

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTest>
@@ -72,6 +73,8 @@ private slots:
     void pictures();
     void groupBoxFrameAsFusionDrawsIt_data();
     void groupBoxFrameAsFusionDrawsIt();
+    void scrollBarAsFusionDrawsIt_data();
+    void scrollBarAsFusionDrawsIt();
     void typedTextIsNotCompleted_data();
     void typedTextIsNotCompleted();
 
@@ -306,6 +309,39 @@ void TestQelvanMain::groupBoxFrameAsFusionDrawsIt() {
     QVERIFY2(largest <= 24, qPrintable(QString::number(largest)));
     // The four corners' few pixels; a frame out of place differs along its whole length.
     QVERIFY2(differing <= 64, qPrintable(QString::number(differing)));
+}
+
+void TestQelvanMain::scrollBarAsFusionDrawsIt_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<Qt::Orientation>("orientation");
+    QTest::addColumn<int>("value");
+    QTest::newRow("shortVertical") << 80 << Qt::Vertical << 50;
+    QTest::newRow("oneBandExactly") << 95 << Qt::Vertical << 50;
+    QTest::newRow("oneRowOverABand") << 96 << Qt::Vertical << 50;
+    QTest::newRow("tallAtTop") << 300 << Qt::Vertical << 0;
+    QTest::newRow("tallSliderAcrossBands") << 300 << Qt::Vertical << 47;
+    QTest::newRow("tallAtBottom") << 300 << Qt::Vertical << 100;
+    QTest::newRow("wideHorizontal") << 300 << Qt::Horizontal << 30;
+}
+
+// Tall scroll bars are painted in bands; the picture must be Fusion's to the pixel.
+void TestQelvanMain::scrollBarAsFusionDrawsIt() {
+    QFETCH(int, length);
+    QFETCH(Qt::Orientation, orientation);
+    QFETCH(int, value);
+    const auto render = [&](QStyle *style) {
+        QScrollBar bar(orientation);
+        bar.setStyle(style);
+        bar.setRange(0, 100);
+        bar.setPageStep(20);
+        bar.setValue(value);
+        bar.resize(orientation == Qt::Vertical ? QSize(16, length) : QSize(length, 16));
+        return bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    PanelStyle panelStyle;
+    const QImage expected = render(fusion.get());
+    QCOMPARE(render(&panelStyle), expected);
 }
 
 void TestQelvanMain::typedTextIsNotCompleted_data() {

@@ -29,6 +29,7 @@ private slots:
     void initTestCase();
     void opensAndTalksBothWays();
     void openDiscardsStaleBytes();
+    void keptReadOutlivesNextRead();
     void openFailures_data();
     void openFailures();
     void settingsRefused_data();
@@ -82,6 +83,24 @@ void TstDeviceSerialPort::openDiscardsStaleBytes() {
     QByteArray got;
     QTRY_VERIFY((got += port.readAll()).size() >= 5);
     QCOMPARE(got, QByteArray("fresh"));
+}
+
+// Reads share one buffer; what a caller keeps must not change under it.
+void TstDeviceSerialPort::keptReadOutlivesNextRead() {
+    Pty pty;
+    QVERIFY(pty.ok());
+    DeviceSerialPort port;
+    port.setPortName(pty.slavePath());
+    QCOMPARE(port.open(), PortError::None);
+
+    QVERIFY(pty.write("+1.25000E+01\r\n"));
+    QByteArray first;
+    QTRY_VERIFY((first += port.readAll()).size() >= 14);
+    QVERIFY(pty.write("-9"));
+    QByteArray second;
+    QTRY_VERIFY((second += port.readAll()).size() >= 2);
+    QCOMPARE(second, QByteArray("-9"));
+    QCOMPARE(first, QByteArray("+1.25000E+01\r\n"));
 }
 
 void TstDeviceSerialPort::openFailures_data() {
