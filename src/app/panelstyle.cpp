@@ -19,9 +19,16 @@ namespace {
 constexpr int FrameCorner = 6;
 constexpr int TitleGap = 3;
 
-// The raster engine hands every fill of 96 rows or more to the thread pool and waits for
+// The raster engine hands every fill of 96 spans or more to the thread pool and waits for
 // it; a pool thread woken for a few thousand pixels costs far more than filling them.
-constexpr int UnhandedFillRows = 95;
+constexpr int UnhandedFillSpans = 95;
+
+// The rows of a band in which a picture of `spansPerRow` spans a row stays on this thread,
+// in the painter's own pixels.
+int bandRows(const QPainter *painter, int spansPerRow) {
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    return std::max(1, int(UnhandedFillSpans / spansPerRow / ratio));
+}
 
 // Fusion's outline: a transparent pixel above and left of it, a translucent grey line, a
 // fainter line inside it and a fainter tint within, corners rounded by a pixel.
@@ -64,35 +71,45 @@ void PanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
     if (m_groupFrame.isNull())
         m_groupFrame = groupFramePicture();
     const QMargins corners(FrameCorner, FrameCorner, FrameCorner, FrameCorner);
-    qDrawBorderPixmap(painter, option->rect.adjusted(0, top, 0, 0), corners, m_groupFrame);
+    const QRect frame = option->rect.adjusted(0, top, 0, 0);
+    // Each of the frame's pieces is a span a row; clipped to bands, a tall box's inside
+    // and sides stay on this thread.
+    const int rows = bandRows(painter, 1);
+    for (int bandTop = frame.top(); bandTop <= frame.bottom(); bandTop += rows) {
+        painter->save();
+        painter->setClipRect(QRect(frame.left(), bandTop, frame.width(), rows), Qt::IntersectClip);
+        qDrawBorderPixmap(painter, frame, corners, m_groupFrame);
+        painter->restore();
+    }
 }
 
 void PanelStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
                                     QPainter *painter, const QWidget *widget) const {
     const QRect whole = option->rect;
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const int bandRows = std::max(1, int(UnhandedFillRows / ratio));
+    // A rectangle's outline is two spans a row.
+    const int rows = bandRows(painter, 2);
     // At a fractional pixel ratio the bands' edges would fall between pixels.
     const bool wholePixels = ratio == std::floor(ratio);
-    if (control != CC_ScrollBar || whole.height() <= bandRows || !wholePixels) {
+    if (control != CC_ScrollBar || whole.height() <= rows || !wholePixels) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
     // The same picture, drawn band by band into an image no taller than a band: a clip
     // would not do, as Fusion sets clips of its own. Composing the bands over what is
     // below gives what drawing straight onto it gives.
-    QImage band(QSize(whole.width(), bandRows) * ratio, QImage::Format_ARGB32_Premultiplied);
+    QImage band(QSize(whole.width(), rows) * ratio, QImage::Format_ARGB32_Premultiplied);
     band.setDevicePixelRatio(ratio);
-    for (int top = whole.top(); top <= whole.bottom(); top += bandRows) {
-        const int rows = std::min(bandRows, whole.bottom() + 1 - top);
+    for (int top = whole.top(); top <= whole.bottom(); top += rows) {
+        const int height = std::min(rows, whole.bottom() + 1 - top);
         band.fill(Qt::transparent);
         QPainter bandPainter(&band);
         bandPainter.setRenderHints(painter->renderHints());
         bandPainter.translate(-whole.left(), -top);
         QProxyStyle::drawComplexControl(control, option, &bandPainter, widget);
         bandPainter.end();
-        painter->drawImage(QRect(whole.left(), top, whole.width(), rows), band,
-                           QRect(QPoint(0, 0), QSize(whole.width(), rows) * ratio));
+        painter->drawImage(QRect(whole.left(), top, whole.width(), height), band,
+                           QRect(QPoint(0, 0), QSize(whole.width(), height) * ratio));
     }
 }
 

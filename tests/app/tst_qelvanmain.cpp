@@ -315,9 +315,10 @@ void TestQelvanMain::scrollBarAsFusionDrawsIt_data() {
     QTest::addColumn<int>("length");
     QTest::addColumn<Qt::Orientation>("orientation");
     QTest::addColumn<int>("value");
-    QTest::newRow("shortVertical") << 80 << Qt::Vertical << 50;
-    QTest::newRow("oneBandExactly") << 95 << Qt::Vertical << 50;
-    QTest::newRow("oneRowOverABand") << 96 << Qt::Vertical << 50;
+    QTest::newRow("shortVertical") << 40 << Qt::Vertical << 50;
+    QTest::newRow("oneBandExactly") << 47 << Qt::Vertical << 50;
+    QTest::newRow("oneRowOverABand") << 48 << Qt::Vertical << 50;
+    QTest::newRow("lastBandOneRow") << 95 << Qt::Vertical << 50;
     QTest::newRow("tallAtTop") << 300 << Qt::Vertical << 0;
     QTest::newRow("tallSliderAcrossBands") << 300 << Qt::Vertical << 47;
     QTest::newRow("tallAtBottom") << 300 << Qt::Vertical << 100;
