@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Qelvan {
 
@@ -23,11 +24,26 @@ constexpr int TitleGap = 3;
 // it; a pool thread woken for a few thousand pixels costs far more than filling them.
 constexpr int UnhandedFillSpans = 95;
 
+// The painter's scale from its coordinates to its device's pixels, when it is one whole
+// number on both axes; nothing under any other transformation, where the bands' edges
+// would fall between pixels. The device itself does not tell: a widget rendered into an
+// image paints at the image's pixel ratio.
+std::optional<int> wholePixelScale(const QPainter *painter) {
+    const QTransform transform = painter->deviceTransform();
+    const qreal scale = transform.m11();
+    if (transform.type() > QTransform::TxScale || transform.m22() != scale || scale < 1 ||
+        scale != std::floor(scale))
+        return std::nullopt;
+    return int(scale);
+}
+
 // The rows of a band in which a picture of `spansPerRow` spans a row stays on this thread,
-// in the painter's own pixels.
-int bandRows(const QPainter *painter, int spansPerRow) {
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    return std::max(1, int(UnhandedFillSpans / spansPerRow / ratio));
+// in the painter's coordinates.
+std::optional<int> bandRows(const QPainter *painter, int spansPerRow) {
+    const std::optional<int> scale = wholePixelScale(painter);
+    if (!scale)
+        return std::nullopt;
+    return std::max(1, UnhandedFillSpans / spansPerRow / *scale);
 }
 
 // Fusion's outline: a transparent pixel above and left of it, a translucent grey line, a
@@ -74,7 +90,7 @@ void PanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
     const QRect frame = option->rect.adjusted(0, top, 0, 0);
     // Each of the frame's pieces is a span a row; clipped to bands, a tall box's inside
     // and sides stay on this thread.
-    const int rows = bandRows(painter, 1);
+    const int rows = bandRows(painter, 1).value_or(std::max(1, frame.height()));
     for (int bandTop = frame.top(); bandTop <= frame.bottom(); bandTop += rows) {
         painter->save();
         painter->setClipRect(QRect(frame.left(), bandTop, frame.width(), rows), Qt::IntersectClip);
@@ -86,20 +102,19 @@ void PanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
 void PanelStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
                                     QPainter *painter, const QWidget *widget) const {
     const QRect whole = option->rect;
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     // A rectangle's outline is two spans a row.
-    const int rows = bandRows(painter, 2);
-    // At a fractional pixel ratio the bands' edges would fall between pixels.
-    const bool wholePixels = ratio == std::floor(ratio);
-    if (control != CC_ScrollBar || whole.height() <= rows || !wholePixels) {
+    const std::optional<int> bands = bandRows(painter, 2);
+    if (control != CC_ScrollBar || !bands || whole.height() <= *bands) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
+    const int rows = *bands;
+    const int scale = *wholePixelScale(painter);
     // The same picture, drawn band by band into an image no taller than a band: a clip
     // would not do, as Fusion sets clips of its own. Composing the bands over what is
     // below gives what drawing straight onto it gives.
-    QImage band(QSize(whole.width(), rows) * ratio, QImage::Format_ARGB32_Premultiplied);
-    band.setDevicePixelRatio(ratio);
+    QImage band(QSize(whole.width(), rows) * scale, QImage::Format_ARGB32_Premultiplied);
+    band.setDevicePixelRatio(scale);
     for (int top = whole.top(); top <= whole.bottom(); top += rows) {
         const int height = std::min(rows, whole.bottom() + 1 - top);
         band.fill(Qt::transparent);
@@ -109,7 +124,7 @@ void PanelStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
         QProxyStyle::drawComplexControl(control, option, &bandPainter, widget);
         bandPainter.end();
         painter->drawImage(QRect(whole.left(), top, whole.width(), height), band,
-                           QRect(QPoint(0, 0), QSize(whole.width(), height) * ratio));
+                           QRect(QPoint(0, 0), QSize(whole.width(), height) * scale));
     }
 }
 

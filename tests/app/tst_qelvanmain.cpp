@@ -268,10 +268,13 @@ void TestQelvanMain::groupBoxFrameAsFusionDrawsIt_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("flat");
     QTest::addColumn<bool>("checkable");
-    QTest::newRow("titled") << QStringLiteral("序列号") << false << false;
-    QTest::newRow("untitled") << QString() << false << false;
-    QTest::newRow("flatUntitled") << QString() << true << false;
-    QTest::newRow("checkableUntitled") << QString() << false << true;
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("titled") << QStringLiteral("序列号") << false << false << 1.0;
+    QTest::newRow("untitled") << QString() << false << false << 1.0;
+    QTest::newRow("flatUntitled") << QString() << true << false << 1.0;
+    QTest::newRow("checkableUntitled") << QString() << false << true << 1.0;
+    QTest::newRow("titledDoublePixels") << QStringLiteral("序列号") << false << false << 2.0;
+    QTest::newRow("titledFractionalPixels") << QStringLiteral("序列号") << false << false << 1.5;
 }
 
 // The panel's style draws the group-box frame itself; it must land where Fusion's does and
@@ -280,6 +283,7 @@ void TestQelvanMain::groupBoxFrameAsFusionDrawsIt() {
     QFETCH(QString, title);
     QFETCH(bool, flat);
     QFETCH(bool, checkable);
+    QFETCH(qreal, ratio);
     const auto render = [&](QStyle *style) {
         QGroupBox box;
         box.setStyle(style);
@@ -287,7 +291,11 @@ void TestQelvanMain::groupBoxFrameAsFusionDrawsIt() {
         box.setFlat(flat);
         box.setCheckable(checkable);
         box.resize(160, 140);
-        return box.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QImage image(box.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        box.render(&image);
+        return image;
     };
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     PanelStyle panelStyle;
@@ -308,21 +316,24 @@ void TestQelvanMain::groupBoxFrameAsFusionDrawsIt() {
     }
     QVERIFY2(largest <= 24, qPrintable(QString::number(largest)));
     // The four corners' few pixels; a frame out of place differs along its whole length.
-    QVERIFY2(differing <= 64, qPrintable(QString::number(differing)));
+    QVERIFY2(differing <= 64 * ratio * ratio, qPrintable(QString::number(differing)));
 }
 
 void TestQelvanMain::scrollBarAsFusionDrawsIt_data() {
     QTest::addColumn<int>("length");
     QTest::addColumn<Qt::Orientation>("orientation");
     QTest::addColumn<int>("value");
-    QTest::newRow("shortVertical") << 40 << Qt::Vertical << 50;
-    QTest::newRow("oneBandExactly") << 47 << Qt::Vertical << 50;
-    QTest::newRow("oneRowOverABand") << 48 << Qt::Vertical << 50;
-    QTest::newRow("lastBandOneRow") << 95 << Qt::Vertical << 50;
-    QTest::newRow("tallAtTop") << 300 << Qt::Vertical << 0;
-    QTest::newRow("tallSliderAcrossBands") << 300 << Qt::Vertical << 47;
-    QTest::newRow("tallAtBottom") << 300 << Qt::Vertical << 100;
-    QTest::newRow("wideHorizontal") << 300 << Qt::Horizontal << 30;
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("shortVertical") << 40 << Qt::Vertical << 50 << 1.0;
+    QTest::newRow("oneBandExactly") << 47 << Qt::Vertical << 50 << 1.0;
+    QTest::newRow("oneRowOverABand") << 48 << Qt::Vertical << 50 << 1.0;
+    QTest::newRow("lastBandOneRow") << 95 << Qt::Vertical << 50 << 1.0;
+    QTest::newRow("tallAtTop") << 300 << Qt::Vertical << 0 << 1.0;
+    QTest::newRow("tallSliderAcrossBands") << 300 << Qt::Vertical << 47 << 1.0;
+    QTest::newRow("tallAtBottom") << 300 << Qt::Vertical << 100 << 1.0;
+    QTest::newRow("wideHorizontal") << 300 << Qt::Horizontal << 30 << 1.0;
+    QTest::newRow("tallDoublePixels") << 300 << Qt::Vertical << 47 << 2.0;
+    QTest::newRow("tallFractionalPixels") << 300 << Qt::Vertical << 47 << 1.5;
 }
 
 // Tall scroll bars are painted in bands; the picture must be Fusion's to the pixel.
@@ -330,6 +341,7 @@ void TestQelvanMain::scrollBarAsFusionDrawsIt() {
     QFETCH(int, length);
     QFETCH(Qt::Orientation, orientation);
     QFETCH(int, value);
+    QFETCH(qreal, ratio);
     const auto render = [&](QStyle *style) {
         QScrollBar bar(orientation);
         bar.setStyle(style);
@@ -337,7 +349,11 @@ void TestQelvanMain::scrollBarAsFusionDrawsIt() {
         bar.setPageStep(20);
         bar.setValue(value);
         bar.resize(orientation == Qt::Vertical ? QSize(16, length) : QSize(length, 16));
-        return bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QImage image(bar.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        bar.render(&image);
+        return image;
     };
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     PanelStyle panelStyle;
