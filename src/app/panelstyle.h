@@ -5,11 +5,11 @@
 
 namespace Qelvan {
 
-// The Fusion style, with its group-box frame drawn in code and tall scroll bars painted in
-// bands. Fusion reads that frame from a picture on the first paint, and the image reader
-// loads every image-format plugin to do it: a few milliseconds of start-up for a faint grey
-// outline. The bands keep the log's scroll bar, repainted after every reply, on this thread
-// (see drawComplexControl).
+// The Fusion style, with its group-box frame drawn in code, and tall scroll bars and frames
+// painted in bands. Fusion reads that frame from a picture on the first paint, and the image
+// reader loads every image-format plugin to do it: a few milliseconds of start-up for a
+// faint grey outline. The bands keep the painting on this thread, the log's scroll bar
+// above all, repainted after every reply.
 class PanelStyle : public QProxyStyle {
     Q_OBJECT
 public:
