@@ -38,12 +38,9 @@ std::optional<int> wholePixelScale(const QPainter *painter) {
 }
 
 // The rows of a band in which a picture of `spansPerRow` spans a row stays on this thread,
-// in the painter's coordinates.
-std::optional<int> bandRows(const QPainter *painter, int spansPerRow) {
-    const std::optional<int> scale = wholePixelScale(painter);
-    if (!scale)
-        return std::nullopt;
-    return std::max(1, UnhandedFillSpans / spansPerRow / *scale);
+// in the painter's coordinates at `scale` device pixels to one.
+int bandRows(int scale, int spansPerRow) {
+    return std::max(1, UnhandedFillSpans / spansPerRow / scale);
 }
 
 // Fusion's outline: a transparent pixel above and left of it, a translucent grey line, a
@@ -90,7 +87,8 @@ void PanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
     const QRect frame = option->rect.adjusted(0, top, 0, 0);
     // Each of the frame's pieces is a span a row; clipped to bands, a tall box's inside
     // and sides stay on this thread.
-    const int rows = bandRows(painter, 1).value_or(std::max(1, frame.height()));
+    const std::optional<int> scale = wholePixelScale(painter);
+    const int rows = scale ? bandRows(*scale, 1) : std::max(1, frame.height());
     for (int bandTop = frame.top(); bandTop <= frame.bottom(); bandTop += rows) {
         painter->save();
         painter->setClipRect(QRect(frame.left(), bandTop, frame.width(), rows), Qt::IntersectClip);
@@ -102,14 +100,15 @@ void PanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
 void PanelStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
                                     QPainter *painter, const QWidget *widget) const {
     const QRect whole = option->rect;
+    const std::optional<int> wholeScale =
+        control == CC_ScrollBar ? wholePixelScale(painter) : std::nullopt;
     // A rectangle's outline is two spans a row.
-    const std::optional<int> bands = bandRows(painter, 2);
-    if (control != CC_ScrollBar || !bands || whole.height() <= *bands) {
+    const int rows = wholeScale ? bandRows(*wholeScale, 2) : 0;
+    if (!wholeScale || whole.height() <= rows) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
-    const int rows = *bands;
-    const int scale = *wholePixelScale(painter);
+    const int scale = *wholeScale;
     // The same picture, drawn band by band into an image no taller than a band: a clip
     // would not do, as Fusion sets clips of its own. Composing the bands over what is
     // below gives what drawing straight onto it gives.

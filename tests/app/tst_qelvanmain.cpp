@@ -59,6 +59,15 @@ bool hasInk(const QPixmap &pixmap) {
 const QString OpenStatus = QStringLiteral("STATUS：COM3 OPEND，9600,N,8,1");
 const QString ClosedStatus = QStringLiteral("STATUS：COM Port Cloced");
 
+// `widget` rendered on white into an image of `ratio` device pixels to one.
+QImage renderedAt(QWidget &widget, qreal ratio) {
+    QImage image(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    widget.render(&image);
+    return image;
+}
+
 } // namespace
 
 class TestQelvanMain : public QObject {
@@ -291,11 +300,7 @@ void TestQelvanMain::groupBoxFrameAsFusionDrawsIt() {
         box.setFlat(flat);
         box.setCheckable(checkable);
         box.resize(160, 140);
-        QImage image(box.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::white);
-        box.render(&image);
-        return image;
+        return renderedAt(box, ratio);
     };
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     PanelStyle panelStyle;
@@ -349,11 +354,7 @@ void TestQelvanMain::scrollBarAsFusionDrawsIt() {
         bar.setPageStep(20);
         bar.setValue(value);
         bar.resize(orientation == Qt::Vertical ? QSize(16, length) : QSize(length, 16));
-        QImage image(bar.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::white);
-        bar.render(&image);
-        return image;
+        return renderedAt(bar, ratio);
     };
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     PanelStyle panelStyle;
