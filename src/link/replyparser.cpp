@@ -7,6 +7,7 @@
 
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -23,6 +24,15 @@ QString readingText(bool negative, double magnitude) {
     const double value = negative ? -magnitude : magnitude;
     // Zero stays "0" even from a reply that began with "-".
     return NumberToPlainText(value == 0 ? 0.0 : value);
+}
+
+// The first LF, -1 for none. A plain scan: the line end is mostly within a reply's length,
+// where the library's vector search costs more than it saves.
+qsizetype lineEnd(QStringView text) {
+    const QChar *const begin = text.data();
+    const QChar *const end = begin + text.size();
+    const QChar *const found = std::find(begin, end, Lf);
+    return found == end ? -1 : found - begin;
 }
 
 bool isSign(QChar c) {
@@ -102,7 +112,8 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
     m_state.RxCount += chunk.size();
     // Reuses the capacity of the last read: one read a byte must not cost an allocation.
     QString &last = m_state.LastRxChunk;
-    last.resize(chunk.size());
+    if (last.size() != chunk.size())
+        last.resize(chunk.size());
     QChar *out = last.data();
     for (const char byte : chunk)
         *out++ = QLatin1Char(byte);
@@ -236,7 +247,7 @@ bool ReplyParser::parseDigit(qint16 state) {
 
 bool ReplyParser::parseNumericLine() {
     QString &buffer = m_state.RxMsgStr;
-    const qsizetype lf = buffer.indexOf(Lf);
+    const qsizetype lf = lineEnd(buffer);
     // Text that runs past the bound without a line end is no reply: it goes. Complete
     // replies behind one another are kept, however many a read brings.
     if (lf < 0 || lf >= NumericBufferLimit) {
