@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
@@ -417,13 +418,23 @@ void sustainedReceive(const Settings &s, Report &report) {
                ratio >= 0.8);
 }
 
-// Process start to first frame in ms, -1 on failure.
-double startupOnce(const QString &program) {
+// Process start to first frame in ms, -1 on failure. The program runs on `cpu` when it is
+// not negative.
+double startupOnce(const QString &program, int cpu) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
     process.setProgram(program);
+    if (cpu >= 0) {
+        // In the child between fork and exec, where only system calls belong.
+        process.setChildProcessModifier([cpu] {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(cpu, &set);
+            sched_setaffinity(0, sizeof set, &set);
+        });
+    }
     const qint64 t0 = nowNs();
     process.start();
     if (!process.waitForFinished(15000)) {
@@ -446,12 +457,16 @@ void startup(const Settings &s, Report &report) {
     const QString figure = QStringLiteral("start-up to first frame");
     const int runs = s.smoke ? 1 : (s.quick ? 7 : 15);
     std::vector<double> panelMs, floorMs;
+    // Every launch of both on one CPU: on a shared machine the CPUs differ in speed, and
+    // launches left to the scheduler moved the ratio between 1.3 and 2.3 from run to run.
+    const int cpu = sched_getcpu();
+    note(QStringLiteral("start-up: every launch on CPU %1").arg(cpu));
     // One unmeasured run each fills the file caches.
-    startupOnce(QStringLiteral(STARTUP_PANEL_PATH));
-    startupOnce(QStringLiteral(STARTUP_FLOOR_PATH));
+    startupOnce(QStringLiteral(STARTUP_PANEL_PATH), cpu);
+    startupOnce(QStringLiteral(STARTUP_FLOOR_PATH), cpu);
     for (int i = 0; i < runs; ++i) {
-        const double p = startupOnce(QStringLiteral(STARTUP_PANEL_PATH));
-        const double f = startupOnce(QStringLiteral(STARTUP_FLOOR_PATH));
+        const double p = startupOnce(QStringLiteral(STARTUP_PANEL_PATH), cpu);
+        const double f = startupOnce(QStringLiteral(STARTUP_FLOOR_PATH), cpu);
         if (p < 0 || f < 0)
             return report.failed(figure, QStringLiteral("a launcher did not report its frame"));
         panelMs.push_back(p);
