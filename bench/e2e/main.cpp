@@ -475,7 +475,7 @@ void startup(const Settings &s, Report &report) {
     const double m = median(panelMs);
     const double f = median(floorMs);
     const double ratio = f > 0 ? m / f : 0;
-    report.row(figure + QStringLiteral(" (median of %1)").arg(runs),
+    report.row(figure + QStringLiteral(" (median of %1, one CPU)").arg(runs),
                num(m, 1) + QStringLiteral(" ms"), num(f, 1) + QStringLiteral(" ms"), num(ratio, 2),
                QStringLiteral("ratio ≤ 1.5"), ratio <= 1.5);
 }
