@@ -204,7 +204,13 @@ bool ReplyParser::parseIdentityOrVersion(qint16 state) {
 
 bool ReplyParser::parseDigit(qint16 state) {
     QString &buffer = m_state.RxMsgStr;
-    if (buffer.size() < DigitReplyMinLength || !buffer.contains(Cr) || !buffer.contains(Lf))
+    // A late reading ahead of the digit reply is taken as what it is (logged whole, shown
+    // nowhere), and the reply behind it counts: taking the whole buffer as the digit reply
+    // would log three characters of the reading and lose the reply.
+    const qsizetype cr = buffer.indexOf(Cr);
+    if (cr >= 0 && isReadingForm(QStringView(buffer).left(cr)))
+        return buffer.contains(Lf) && parseNumericLine();
+    if (buffer.size() < DigitReplyMinLength || cr < 0 || !buffer.contains(Lf))
         return false;
 
     // A complete reply is consumed whatever it says.

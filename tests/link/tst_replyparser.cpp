@@ -271,12 +271,12 @@ void TestReplyParser::otherReplies_data() {
         2);
     row("modeBeyondRange", 8, "1E999\r\n", {"log 1E9"});
     // A selection is sent to the supply: only the digit form selects.
-    row("modeFromReadingSelectsNothing", 8, "+2.00000E+00\r\n", {"log +2."});
+    row("modeFromReadingSelectsNothing", 8, "+2.00000E+00\r\n", {"log +2.00000E+00", "decoded"});
 
     row("channelOne", 9, "1\r\n", {"log 1<CR><LF>", "channel 1"});
     row("channelTwo", 9, "2\r\n", {"log 2<CR><LF>", "channel 2"});
     row("channelOtherValue", 9, "3\r\n", {"log 3<CR><LF>"});
-    row("channelFromReadingSelectsNothing", 9, "+1.00000E+00\r\n", {"log +1."});
+    row("channelFromReadingSelectsNothing", 9, "+1.00000E+00\r\n", {"log +1.00000E+00", "decoded"});
     row("channelWaitsForThreeCharacters", 9, "2\r", {}, QStringLiteral("2\r"));
 
     // Line ends left from a reply taken at its CR belong to that one, not to the next. By
@@ -333,6 +333,15 @@ void TestReplyParser::repliesOutOfPlace_data() {
         << qint16(18) << QList<QByteArray>{"+3.10000E+01\r\n", identity}
         << lateReading + QStringList{"identity QELVAN,PS-3005D,SN001234,V2.1",
                                      "log QELVAN,PS-3005D,SN001234,V2.1<CR>"};
+    QTest::newRow("outputAfterReadingInOneRead")
+        << qint16(7) << QList<QByteArray>{"+3.10000E+01\r\n1\r\n"}
+        << lateReading + QStringList{"log 1<CR><LF>", "output on"};
+    QTest::newRow("modeAfterReadingSplitAtCr")
+        << qint16(8) << QList<QByteArray>{"+3.10000E+01\r", "\n2\r\n"}
+        << lateReading + QStringList{"log 2<CR><LF>", "mode 2", "ratings"};
+    QTest::newRow("channelAfterReadingInOneRead")
+        << qint16(9) << QList<QByteArray>{"+3.10000E+01\r\n2\r\n"}
+        << lateReading + QStringList{"log 2<CR><LF>", "channel 2"};
     QTest::newRow("identityAfterDigitReplyInOneRead")
         << qint16(18) << QList<QByteArray>{"1\r\n" + identity}
         << QStringList{"log 1<CR><LF>", "identity QELVAN,PS-3005D,SN001234,V2.1",
