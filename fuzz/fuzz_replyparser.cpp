@@ -100,7 +100,9 @@ struct Harness {
         if (position >= Idle && position <= OverCurrentLevel) {
             check(text.size() == NumericReplyLength, "numeric entry is 12 characters", text);
         } else if (position >= OutputState && position <= ActiveChannel) {
-            check(text.size() == DigitReplyMinLength, "digit entry is 3 characters", text);
+            // A late reading ahead of the digit reply is logged as what it is.
+            check(text.size() == DigitReplyMinLength || isReading(text),
+                  "digit entry is 3 characters or a reading", text);
         } else if (position == VersionLine || position == IdentityLine) {
             // A reading or a digit reply that arrives here is logged as what it is.
             check(isReading(text) || isDigitReply(text) ||
