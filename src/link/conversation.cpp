@@ -10,6 +10,7 @@ Conversation::Conversation(SerialPort &port, PanelState &state, QObject *parent)
     , m_port(port)
     , m_state(state)
     , m_parser(state) {
+    m_pollTimer.setObjectName(QStringLiteral("SysTickTimer"));
     m_pollTimer.setTimerType(Qt::PreciseTimer);
     m_pollTimer.setInterval(PollInterval);
     connect(&m_pollTimer, &QTimer::timeout, this, &Conversation::PollTick);

@@ -48,7 +48,7 @@ private:
     SerialPort &m_port;
     PanelState &m_state;
     ReplyParser m_parser;
-    QTimer m_pollTimer;
+    QTimer m_pollTimer{this};
 };
 
 } // namespace Qelvan

@@ -247,6 +247,11 @@ void TestPollCycle::timerRunsTicks() {
     QCOMPARE(port.open(), PortError::None);
     PanelState state;
     Conversation conv(port, state);
+    const QTimer *timer = conv.findChild<QTimer *>(QStringLiteral("SysTickTimer"));
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 500);
+    QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+    QVERIFY(!timer->isActive());
     conv.setPollInterval(std::chrono::milliseconds(5));
     QSignalSpy sent(&conv, &Conversation::querySent);
 
