@@ -262,7 +262,7 @@ void QelvanMain::openPortWithBuffers(const ListSettings &lists) {
         m_port.clearBuffers();
         error = m_port.open();
     }
-    m_w.TxtStatus->setText(m_port.isOpen() ? openStatusText(lists) : ClosedStatusText);
+    showStatus(m_port.isOpen() ? openStatusText(lists) : ClosedStatusText);
     if (error != PortError::None) {
         ShowTransientMessage(QStringLiteral("没有发现此串口或被占用"));
         closePortAndReset();
@@ -277,7 +277,7 @@ void QelvanMain::reopenPort() {
         return;
     openPort(*lists);
     const bool open = m_port.isOpen();
-    m_w.TxtStatus->setText(open ? openStatusText(*lists) : ClosedStatusText);
+    showStatus(open ? openStatusText(*lists) : ClosedStatusText);
     m_w.CmdSwitch->setText(open ? CloseCaption : OpenCaption);
     showPortState(open);
 }
@@ -294,12 +294,12 @@ void QelvanMain::openPort(const ListSettings &lists) {
         m_state.RxMsgStr.clear();
         m_w.CmdSwitch->setText(CloseCaption);
         showPortState(true);
-        m_w.TxtStatus->setText(openStatusText(lists));
+        showStatus(openStatusText(lists));
         return;
     }
     m_w.CmdSwitch->setText(OpenCaption);
     showPortState(false);
-    m_w.TxtStatus->setText(ClosedStatusText);
+    showStatus(ClosedStatusText);
     m_prompter.warning(QStringLiteral("QELVAN电源"), QStringLiteral("没有成功，请重试"));
     closePortAndReset();
 }
@@ -307,9 +307,16 @@ void QelvanMain::openPort(const ListSettings &lists) {
 void QelvanMain::closePortAndReset() {
     if (m_port.isOpen())
         m_port.close();
-    m_w.TxtStatus->setText(ClosedStatusText);
+    showStatus(ClosedStatusText);
     m_w.CmdSwitch->setText(OpenCaption);
     showPortState(false);
+}
+
+void QelvanMain::showStatus(const QString &text) {
+    m_w.TxtStatus->setText(text);
+    // The port's name and state lead the line: when it is longer than the box, its start
+    // shows, not its end.
+    m_w.TxtStatus->setCursorPosition(0);
 }
 
 void QelvanMain::showPortState(bool open) {

@@ -79,6 +79,7 @@ private:
     void reopenPort();
     void openPort(const ListSettings &lists);
     void closePortAndReset();
+    void showStatus(const QString &text);
     void showPortState(bool open);
     void onConnectionLost();
 

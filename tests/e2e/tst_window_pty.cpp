@@ -45,6 +45,10 @@ void TestWindowPty::opensPseudoTerminal() {
     QVERIFY(panel.port.isOpen());
     QCOMPARE(panel.w().TxtStatus->text(), QStringLiteral("STATUS：  ") + pty.slavePath() +
                                               QStringLiteral("  OPEND，9600,N,8,1"));
+    // Longer than its box: the line's start, with the port's name, is what shows.
+    QVERIFY(panel.w().TxtStatus->fontMetrics().horizontalAdvance(panel.w().TxtStatus->text()) >
+            panel.w().TxtStatus->width());
+    QCOMPARE(panel.w().TxtStatus->cursorPosition(), 0);
     QCOMPARE(panel.w().CmdSwitch->text(), QStringLiteral("关闭串口"));
     QVERIFY(panel.w().ImgSwitchOn->isVisible());
     QVERIFY(panel.prompter.boxes.isEmpty());
