@@ -142,13 +142,17 @@ bool ReplyParser::parseNext() {
     switch (state) {
     case IdentityLine:
     case VersionLine:
-        dropLeadingLineEnds();
-        return parseIdentityOrVersion(state);
     case OutputState:
     case TrackingMode:
     case ActiveChannel:
         dropLeadingLineEnds();
-        return parseDigit(state);
+        // Another position's reading still on its way when a read moved the position is
+        // not this position's reply: it is taken as what it is (logged whole, shown
+        // nowhere), and the reply behind it counts.
+        if (startsWithReading())
+            return m_state.RxMsgStr.contains(Lf) && parseNumericLine();
+        return state == IdentityLine || state == VersionLine ? parseIdentityOrVersion(state)
+                                                             : parseDigit(state);
     default:
         break;
     }
@@ -156,6 +160,12 @@ bool ReplyParser::parseNext() {
     if (state > OverCurrentLevel)
         return false;
     return parseNumericLine();
+}
+
+bool ReplyParser::startsWithReading() const {
+    const QString &buffer = m_state.RxMsgStr;
+    const qsizetype cr = buffer.indexOf(Cr);
+    return cr >= 0 && isReadingForm(QStringView(buffer).left(cr));
 }
 
 void ReplyParser::dropLeadingLineEnds() {
@@ -171,18 +181,15 @@ void ReplyParser::dropLeadingLineEnds() {
 
 bool ReplyParser::parseIdentityOrVersion(qint16 state) {
     QString &buffer = m_state.RxMsgStr;
-    // Another position's reply still on its way when a read moved the position, a reading
-    // or a digit reply, is not the version or identity: it is taken as what it is (logged,
-    // shown nowhere), and the line after it counts.
-    const qsizetype cr = buffer.indexOf(Cr);
-    if (cr >= 0 && isReadingForm(QStringView(buffer).left(cr)))
-        return buffer.contains(Lf) && parseNumericLine();
+    // A digit reply still on its way when a read moved the position is not the version or
+    // identity either: it is logged as what it is, and the line after it counts.
     if (isDigitLine(buffer)) {
         const QString reply = buffer.left(DigitReplyMinLength);
         buffer.remove(0, DigitReplyMinLength);
         emit logReceived(reply);
         return true;
     }
+    const qsizetype cr = buffer.indexOf(Cr);
     const bool identity = state == IdentityLine;
     if (buffer.size() < (identity ? IdentityMinLength : VersionMinLength) || cr < 0)
         return false;
@@ -204,13 +211,7 @@ bool ReplyParser::parseIdentityOrVersion(qint16 state) {
 
 bool ReplyParser::parseDigit(qint16 state) {
     QString &buffer = m_state.RxMsgStr;
-    // A late reading ahead of the digit reply is taken as what it is (logged whole, shown
-    // nowhere), and the reply behind it counts: taking the whole buffer as the digit reply
-    // would log three characters of the reading and lose the reply.
-    const qsizetype cr = buffer.indexOf(Cr);
-    if (cr >= 0 && isReadingForm(QStringView(buffer).left(cr)))
-        return buffer.contains(Lf) && parseNumericLine();
-    if (buffer.size() < DigitReplyMinLength || cr < 0 || !buffer.contains(Lf))
+    if (buffer.size() < DigitReplyMinLength || !buffer.contains(Cr) || !buffer.contains(Lf))
         return false;
 
     // A complete reply is consumed whatever it says.

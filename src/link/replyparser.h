@@ -42,6 +42,8 @@ private:
     // Each takes the next reply of its kind out of the buffer; true when text was consumed.
     bool parseNext();
     void dropLeadingLineEnds();
+    // The text before the buffer's first CR has the numeric reply's form.
+    bool startsWithReading() const;
     bool parseIdentityOrVersion(qint16 state);
     bool parseDigit(qint16 state);
     bool parseNumericLine();
