@@ -25,6 +25,19 @@ const QStringList &songFamilies() {
     return families;
 }
 
+// The regular face's style name when the family has one. The window's Song face has no
+// bold of its own on the operator's platform, which draws its bold by thickening the
+// regular face; asked for by this name with a bold weight, the toolkit does the same
+// here, and a bold text costs no second face file of some 20 MB at start-up.
+const QString &regularStyle() {
+    static const QString style = [] {
+        const QString regular = QStringLiteral("Regular");
+        return QFontDatabase::styles(songFamilies().constFirst()).contains(regular) ? regular
+                                                                                    : QString();
+    }();
+    return style;
+}
+
 } // namespace
 
 QFont songFont(double pointSize, bool bold) {
@@ -32,6 +45,8 @@ QFont songFont(double pointSize, bool bold) {
     font.setFamilies(songFamilies());
     font.setPointSizeF(pointSize);
     font.setBold(bold);
+    if (bold)
+        font.setStyleName(regularStyle());
     return font;
 }
 

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -78,6 +79,8 @@ private slots:
     void initialControls();
     void startUpState();
     void everyControlInsideWindow();
+    void boldTextsDrawnBold_data();
+    void boldTextsDrawnBold();
     void pictures_data();
     void pictures();
     void groupBoxFrameAsFusionDrawsIt_data();
@@ -244,6 +247,44 @@ void TestQelvanMain::everyControlInsideWindow() {
         QVERIFY2(r.right() <= client.right() && r.bottom() <= client.bottom(),
                  qPrintable(widget->objectName()));
     }
+}
+
+void TestQelvanMain::boldTextsDrawnBold_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("reading") << QStringLiteral("ReadVolLab");
+    QTest::newRow("setpointEntry") << QStringLiteral("CVSetText");
+    QTest::newRow("messageLine") << QStringLiteral("msgLab");
+}
+
+void TestQelvanMain::boldTextsDrawnBold() {
+    // The bold is made from the regular face: it must still come out thicker.
+    QFETCH(QString, name);
+    Panel panel;
+    auto *widget = panel.window->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    const auto ink = [](const QFont &font) {
+        QImage image(200, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("电源12.5"));
+        painter.end();
+        qint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                sum += 255 - qGray(image.pixel(x, y));
+        }
+        return sum;
+    };
+    QFont regular = widget->font();
+    regular.setBold(false);
+    regular.setStyleName(QString());
+    QVERIFY(widget->font().bold());
+    const qint64 bold = ink(widget->font());
+    const qint64 plain = ink(regular);
+    QVERIFY2(bold > plain * 11 / 10,
+             qPrintable(QStringLiteral("%1 against %2").arg(bold).arg(plain)));
 }
 
 void TestQelvanMain::pictures_data() {
