@@ -28,7 +28,7 @@ const QStringList &songFamilies() {
 // The regular face's style name when the family has one. The window's Song face has no
 // bold of its own on the operator's platform, which draws its bold by thickening the
 // regular face; asked for by this name with a bold weight, the toolkit does the same
-// here, and a bold text costs no second face file of some 20 MB at start-up.
+// here, and a bold text opens no second face file (tens of megabytes) at start-up.
 const QString &regularStyle() {
     static const QString style = [] {
         const QString regular = QStringLiteral("Regular");
