@@ -2,6 +2,8 @@
 
 #include "numbertext.h"
 
+#include <algorithm>
+
 namespace Qelvan {
 
 namespace {
@@ -19,6 +21,14 @@ const SetpointRow Rows[] = {
 
 const QString CommandEnd = QStringLiteral("CR");
 
+// The double a bound's shown text reads as. The window shows a bound to 15 digits; for a
+// typed rating the stored bound can lie a step inside what that text reads as, and the
+// operator would see the panel refuse the very limit, or default entry, it shows.
+double shownBound(double bound) {
+    const Converted<double> shown = TextToNumber(NumberToPlainText(bound));
+    return shown.ok() ? shown.value : bound;
+}
+
 } // namespace
 
 const SetpointRow &setpointRow(Setpoint which) {
@@ -31,7 +41,9 @@ SetpointRequest SetpointCommand(Setpoint which, const QString &entryText, const 
     // A number beyond the double range is out of every range.
     if (!x.ok())
         return {SetpointCheck::OutOfRange, {}};
-    if (x.value < state.*row.lower || x.value > state.*row.upper)
+    const double lower = std::min(state.*row.lower, shownBound(state.*row.lower));
+    const double upper = std::max(state.*row.upper, shownBound(state.*row.upper));
+    if (x.value < lower || x.value > upper)
         return {SetpointCheck::OutOfRange, {}};
     // The wire gets the parsed number's own text, never what was typed.
     return {SetpointCheck::InRange,

@@ -30,7 +30,8 @@ struct SetpointRequest {
     QString command; // prefix + plain text of the value + "CR"; only when InRange
 };
 
-// The range check of a setpoint entry and the command it sends. Limits are inclusive.
+// The range check of a setpoint entry and the command it sends. Limits are inclusive, and
+// each reaches as far as the value its shown text reads as.
 SetpointRequest SetpointCommand(Setpoint which, const QString &entryText, const PanelState &state);
 
 } // namespace Qelvan

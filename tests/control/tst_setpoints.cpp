@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -102,42 +103,52 @@ void TestSetpoints::rows() {
 void TestSetpoints::shownBounds_data() {
     QTest::addColumn<Setpoint>("which");
     QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("defaultEntry");
     QTest::addColumn<PanelState>("state");
 
+    // Every list entry, and typed current ratings whose limits are shown rounded: the
+    // stored maximum of "1.13 A" is 1.2429999999999999, shown as 1.243.
+    const QStringList typedCurrents = {QStringLiteral("1.13 A"), QStringLiteral("4.52"),
+                                       QStringLiteral("0.07 A")};
     for (qint16 mode = 0; mode <= 2; ++mode) {
         for (const QString &entry : voltageRatingEntries()) {
             PanelState state;
             state.PowerMode = mode;
             const RatingOutcome outcome = ApplyVoltageRating(entry, state);
             QTest::addRow("%s/%s/voltage", qPrintable(entry), modeName(mode))
-                << Setpoint::Voltage << outcome.display.setpointLabel << state;
+                << Setpoint::Voltage << outcome.display.setpointLabel
+                << outcome.display.setpointEntry << state;
             QTest::addRow("%s/%s/overVoltage", qPrintable(entry), modeName(mode))
-                << Setpoint::OverVoltage << outcome.display.protectionLabel << state;
+                << Setpoint::OverVoltage << outcome.display.protectionLabel
+                << outcome.display.protectionEntry << state;
         }
-        for (const QString &entry : currentRatingEntries()) {
+        for (const QString &entry : currentRatingEntries() + typedCurrents) {
             PanelState state;
             state.PowerMode = mode;
             const RatingOutcome outcome = ApplyCurrentRating(entry, state);
             QTest::addRow("%s/%s/current", qPrintable(entry), modeName(mode))
-                << Setpoint::Current << outcome.display.setpointLabel << state;
+                << Setpoint::Current << outcome.display.setpointLabel
+                << outcome.display.setpointEntry << state;
             QTest::addRow("%s/%s/overCurrent", qPrintable(entry), modeName(mode))
-                << Setpoint::OverCurrent << outcome.display.protectionLabel << state;
+                << Setpoint::OverCurrent << outcome.display.protectionLabel
+                << outcome.display.protectionEntry << state;
         }
     }
 }
 
-// What the label shows is what the operator may type: both bounds pass, and the next
-// double beyond either fails.
+// What the label shows is what the operator may type: both bounds and the default entry
+// pass, and the next double beyond either bound, as stored or as shown, fails.
 void TestSetpoints::shownBounds() {
     QFETCH(Setpoint, which);
     QFETCH(QString, label);
+    QFETCH(QString, defaultEntry);
     QFETCH(PanelState, state);
 
     const SetpointRow &row = setpointRow(which);
     const QStringList bounds = labelBounds(label);
     QCOMPARE(bounds.size(), 2);
 
-    for (const QString &bound : bounds) {
+    for (const QString &bound : bounds + QStringList{defaultEntry}) {
         const SetpointRequest request = SetpointCommand(which, bound, state);
         QVERIFY2(request.check == SetpointCheck::InRange, qPrintable(label + " at " + bound));
         QVERIFY(request.command.startsWith(QLatin1String(row.prefix)));
@@ -145,8 +156,10 @@ void TestSetpoints::shownBounds() {
     }
 
     const double inf = std::numeric_limits<double>::infinity();
-    const QString below = exactText(std::nextafter(state.*row.lower, -inf));
-    const QString above = exactText(std::nextafter(state.*row.upper, inf));
+    const double lower = std::min(state.*row.lower, TextToNumber(bounds[0]).value);
+    const double upper = std::max(state.*row.upper, TextToNumber(bounds[1]).value);
+    const QString below = exactText(std::nextafter(lower, -inf));
+    const QString above = exactText(std::nextafter(upper, inf));
     QCOMPARE(SetpointCommand(which, below, state).check, SetpointCheck::OutOfRange);
     QCOMPARE(SetpointCommand(which, above, state).check, SetpointCheck::OutOfRange);
 }
