@@ -2,19 +2,21 @@
 //
 // Input: the first byte picks the position (0..18). Then a header byte before each read:
 // below 0x80 it is the read's length (0..127; the read takes what is left when shorter);
-// from 0x80 on its low bits pick a new position, as a poll tick or a command would
-// between two reads. A tracking-mode selection stores position 3, as the mode button's
-// action does with the port open.
+// from 0x80 to 0xbf its low bits pick a new position, as a command would between two
+// reads; from 0xc0 on it is a poll tick, which moves to the next position and may hold a
+// reply begun before it under the position it ends. A tracking-mode selection stores
+// position 3, as the mode button's action does with the port open.
 //
 // Invariants: the receive buffer never exceeds its bound; every byte is counted once;
-// every reading shown reads back as a finite number; every received log entry has the
-// form of its position (a reading or digit reply that reaches the version or identity
-// position is logged as what it is); the version and identity shown are their log entry
-// without CR and LF.
+// every reading shown reads back as a finite number and belongs to the current position
+// or to the one the last tick ended; every received log entry has the form of one of them (a
+// reading or digit reply that reaches the version or identity position is logged as what it is);
+// the version and identity shown are their log entry without CR and LF.
 
 #include "constants.h"
 #include "numbertext.h"
 #include "panelstate.h"
+#include "pollcycle.h"
 #include "pollstate.h"
 #include "replyparser.h"
 
@@ -55,13 +57,23 @@ struct Harness {
     // The version or identity just shown, waiting for its log entry.
     std::optional<QString> shownLine;
     qint16 selectedMode = 0;
+    // The position the last tick ended, while a reply begun before it may be read under it.
+    std::optional<qint16> tickedFrom;
 
     Harness() {
         QObject::connect(&parser, &ReplyParser::logReceived, &context, [this](const QString &t) {
-            checkLogForm(state.myTimer, t);
-            if ((state.myTimer == VersionLine || state.myTimer == IdentityLine) && !isReading(t) &&
-                !isDigitReply(t))
+            const bool current = logFormOf(state.myTimer, t);
+            const bool held = tickedFrom && logFormOf(*tickedFrom, t);
+            check(current || held, "a received entry has the form of its position", t);
+            const auto isLine = [](qint16 p) { return p == VersionLine || p == IdentityLine; };
+            const bool line = (current && isLine(state.myTimer)) || (held && isLine(*tickedFrom));
+            // An entry both positions could have made tells nothing of what was shown.
+            const bool other =
+                (current && !isLine(state.myTimer)) || (held && !isLine(*tickedFrom));
+            if (line && !other && !isReading(t) && !isDigitReply(t))
                 checkShown(t);
+            else if (other)
+                shownLine.reset();
         });
         QObject::connect(
             &parser, &ReplyParser::readingShown, &context,
@@ -96,27 +108,25 @@ struct Harness {
                text[1] == u'\r' && text[2] == u'\n';
     }
 
-    static void checkLogForm(qint16 position, const QString &text) {
-        if (position >= Idle && position <= OverCurrentLevel) {
-            check(text.size() == NumericReplyLength, "numeric entry is 12 characters", text);
-        } else if (position >= OutputState && position <= ActiveChannel) {
-            // A late reading ahead of the digit reply is logged as what it is.
-            check(text.size() == DigitReplyMinLength || isReading(text),
-                  "digit entry is 3 characters or a reading", text);
-        } else if (position == VersionLine || position == IdentityLine) {
-            // A reading or a digit reply that arrives here is logged as what it is.
-            check(isReading(text) || isDigitReply(text) ||
-                      (text.endsWith(QLatin1Char('\r')) && text.count(QLatin1Char('\r')) == 1),
-                  "line entry ends at its first CR", text);
-        } else {
-            fail("an idle position logs nothing", text);
-        }
+    static bool logFormOf(qint16 position, const QString &text) {
+        if (position >= Idle && position <= OverCurrentLevel)
+            return text.size() == NumericReplyLength;
+        // A late reading ahead of the digit reply is logged as what it is.
+        if (position >= OutputState && position <= ActiveChannel)
+            return text.size() == DigitReplyMinLength || isReading(text);
+        // A reading or a digit reply that arrives here is logged as what it is.
+        if (position == VersionLine || position == IdentityLine)
+            return isReading(text) || isDigitReply(text) ||
+                   (text.endsWith(QLatin1Char('\r')) && text.count(QLatin1Char('\r')) == 1);
+        // An idle position logs nothing.
+        return false;
     }
 
     void checkReading(qint16 position, const QString &text) {
         check(position >= MeasuredVoltage && position <= OverCurrentLevel,
               "a reading belongs to positions 1..6", text);
-        check(position == state.myTimer, "a reading is shown under the current position", text);
+        check(position == state.myTimer || position == tickedFrom,
+              "a reading is shown under the current position or the one the tick ended", text);
         check(!text.isEmpty() && std::all_of(text.cbegin(), text.cend(), isReadingChar),
               "a reading is a number's text", text);
         const Converted<double> back = TextToNumber(text);
@@ -144,8 +154,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     size_t pos = 1;
     while (pos < size) {
         const uint8_t header = data[pos++];
+        if (header >= 0xc0) {
+            h.tickedFrom = h.state.myTimer;
+            h.parser.positionEnding();
+            h.state.myTimer = nextPollState(h.state.myTimer);
+            continue;
+        }
         if (header & 0x80) {
-            h.state.myTimer = static_cast<qint16>((header & 0x7f) % PositionCount);
+            // A reply held at the last tick still answers the position the tick ended.
+            h.state.myTimer = static_cast<qint16>((header & 0x3f) % PositionCount);
             continue;
         }
         const size_t length = std::min<size_t>(header, size - pos);

@@ -50,6 +50,7 @@ void Conversation::PollTick() {
         return;
     }
 
+    m_parser.positionEnding();
     m_state.myTimer = nextPollState(m_state.myTimer);
     const std::optional<QString> query = pollQuery(m_state.myTimer);
     if (query)

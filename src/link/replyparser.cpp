@@ -117,6 +117,9 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
     QChar *out = last.data();
     for (const char byte : chunk)
         *out++ = QLatin1Char(byte);
+    // A held reply is at the buffer's head until it is taken; an empty buffer holds none.
+    if (m_state.RxMsgStr.isEmpty())
+        m_heldPosition.reset();
     // Straight from the bytes: sharing the last read's text would copy it at the next read.
     m_state.RxMsgStr.append(QLatin1StringView(chunk));
 
@@ -127,9 +130,9 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
     const QScopedValueRollback guard(m_parsing, true);
 
     // Every complete reply, each under the position current when it is reached: a
-    // handler may have moved it.
-    while (parseNext()) {
-    }
+    // handler may have moved it. A held reply is the first taken.
+    while (parseNext())
+        m_heldPosition.reset();
 
     if (m_state.RxMsgStr.size() > ReceiveBufferLimit)
         m_state.RxMsgStr.clear();
@@ -137,8 +140,25 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
     emit rxCountChanged(m_state.RxCount);
 }
 
-bool ReplyParser::parseNext() {
+void ReplyParser::positionEnding() {
+    // Text still waiting a tick later is two positions old: it goes by the rules of the
+    // position it is read in, as a reply that begins after a tick does.
+    if (m_heldPosition) {
+        m_heldPosition.reset();
+        return;
+    }
     const qint16 state = m_state.myTimer;
+    const bool interprets = (state >= MeasuredVoltage && state <= ActiveChannel) ||
+                            state == VersionLine || state == IdentityLine;
+    const QString &buffer = m_state.RxMsgStr;
+    const bool begun =
+        std::any_of(buffer.cbegin(), buffer.cend(), [](QChar c) { return c != Cr && c != Lf; });
+    if (interprets && begun)
+        m_heldPosition = state;
+}
+
+bool ReplyParser::parseNext() {
+    const qint16 state = position();
     switch (state) {
     case IdentityLine:
     case VersionLine:
@@ -278,7 +298,7 @@ bool ReplyParser::parseNumericLine() {
     emit numericReplyDecoded();
 
     // Read afresh: a handler may have moved the position.
-    const qint16 state = m_state.myTimer;
+    const qint16 state = position();
     if (state >= MeasuredVoltage && state <= OverCurrentLevel) {
         m_state.myCmd = pollQuery(state).value_or(m_state.myCmd);
         emit readingShown(state, *text);

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace Qelvan {
 
 // Collects what the supply sends and interprets it under the current poll position
@@ -19,6 +21,9 @@ public:
 
     // One read from the port: counted, appended to the buffer and parsed.
     void ParseReply(const QByteArray &chunk);
+    // The poll tick is about to move the position on. A reply already begun answers the
+    // position now ending: it is read under that position when it completes, for one tick.
+    void positionEnding();
 
 signals:
     // The text to put in a received entry of the log.
@@ -39,6 +44,8 @@ signals:
     void rxCountChanged(qint64 count);
 
 private:
+    // The position the reply at the buffer's head is read under.
+    qint16 position() const { return m_heldPosition.value_or(m_state.myTimer); }
     // Each takes the next reply of its kind out of the buffer; true when text was consumed.
     bool parseNext();
     void dropLeadingLineEnds();
@@ -50,6 +57,8 @@ private:
 
     PanelState &m_state;
     bool m_parsing = false;
+    // The position a reply begun before the last tick answers, until that reply is taken.
+    std::optional<qint16> m_heldPosition;
 };
 
 } // namespace Qelvan

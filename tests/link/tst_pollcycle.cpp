@@ -56,6 +56,8 @@ private slots:
     void timerRunsTicks();
     void countersCountEveryWrittenByte();
     void receivedBytesReachParser();
+    void replyBegunBeforeTickKeepsItsPosition_data();
+    void replyBegunBeforeTickKeepsItsPosition();
 };
 
 void TestPollCycle::queryTable_data() {
@@ -312,6 +314,79 @@ void TestPollCycle::receivedBytesReachParser() {
     QCOMPARE(shown.first().at(0).value<qint16>(), qint16(1));
     QCOMPARE(shown.first().at(1).toString(), QStringLiteral("12.5"));
     QCOMPARE(state.LastRxChunk, QStringLiteral("00E+01\r\n"));
+}
+
+void TestPollCycle::replyBegunBeforeTickKeepsItsPosition_data() {
+    QTest::addColumn<qint16>("position");
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<int>("ticksBetween");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<QStringList>("events");
+
+    // A slow line or a slow supply: the reply's first bytes come before the next tick, the
+    // rest after it. It answers the query sent before the tick.
+    QTest::newRow("reading") << qint16(1) << QByteArray("+1.25000E+0") << 1 << QByteArray("1\r\n")
+                             << QStringList{QStringLiteral("reading 1 12.5")};
+    QTest::newRow("lastReadingAheadOfOutput")
+        << qint16(6) << QByteArray("+1.0") << 1 << QByteArray("0000E-01\r\n")
+        << QStringList{QStringLiteral("reading 6 0.1")};
+    // Read under the mode position, the output reply "1" would switch the supply to
+    // parallel.
+    QTest::newRow("outputAheadOfMode") << qint16(7) << QByteArray("1") << 1 << QByteArray("\r\n")
+                                       << QStringList{QStringLiteral("output on")};
+    QTest::newRow("modeAheadOfChannel") << qint16(8) << QByteArray("2\r") << 1 << QByteArray("\n")
+                                        << QStringList{QStringLiteral("mode 2")};
+    QTest::newRow("channelAheadOfIdle") << qint16(9) << QByteArray("2") << 1 << QByteArray("\r\n")
+                                        << QStringList{QStringLiteral("channel 2")};
+    // Only a reply begun before the tick is held, and for one tick: later text goes by the
+    // rules of the position it is read in.
+    QTest::newRow("wholeReplyAfterTick")
+        << qint16(1) << QByteArray() << 1 << QByteArray("+1.25000E+01\r\n")
+        << QStringList{QStringLiteral("reading 2 12.5")};
+    QTest::newRow("lineEndsOnlyBeforeTick")
+        << qint16(1) << QByteArray("\r\n") << 1 << QByteArray("+1.25000E+01\r\n")
+        << QStringList{QStringLiteral("reading 2 12.5")};
+    QTest::newRow("heldForOneTickOnly")
+        << qint16(1) << QByteArray("+1.25000E+0") << 2 << QByteArray("1\r\n")
+        << QStringList{QStringLiteral("reading 3 12.5")};
+}
+
+void TestPollCycle::replyBegunBeforeTickKeepsItsPosition() {
+    QFETCH(qint16, position);
+    QFETCH(QByteArray, head);
+    QFETCH(int, ticksBetween);
+    QFETCH(QByteArray, tail);
+    QFETCH(QStringList, events);
+
+    FakeSerialPort port;
+    port.setPortName(QStringLiteral("COM3"));
+    QCOMPARE(port.open(), PortError::None);
+    PanelState state;
+    state.myTimer = static_cast<qint16>(position - 1);
+    Conversation conv(port, state);
+    ReplyParser &parser = conv.parser();
+    QStringList seen;
+    connect(&parser, &ReplyParser::readingShown, this, [&](qint16 s, const QString &text) {
+        seen << QStringLiteral("reading %1 %2").arg(s).arg(text);
+    });
+    connect(&parser, &ReplyParser::outputStateShown, this, [&](bool on) {
+        seen << (on ? QStringLiteral("output on") : QStringLiteral("output off"));
+    });
+    connect(&parser, &ReplyParser::trackingModeSelected, this,
+            [&](qint16 mode) { seen << QStringLiteral("mode %1").arg(mode); });
+    connect(&parser, &ReplyParser::channelSelected, this,
+            [&](int channel) { seen << QStringLiteral("channel %1").arg(channel); });
+
+    conv.PollTick();
+    QCOMPARE(state.myTimer, position);
+    if (!head.isEmpty())
+        port.inject(head);
+    for (int i = 0; i < ticksBetween; ++i)
+        conv.PollTick();
+    port.inject(tail);
+    QCOMPARE(seen, events);
+    // The position moves on as it would have.
+    QCOMPARE(state.myTimer, nextPollState(position + ticksBetween - 1));
 }
 
 QTEST_GUILESS_MAIN(TestPollCycle)
