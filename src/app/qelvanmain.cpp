@@ -339,8 +339,11 @@ bool QelvanMain::sendPlan(const CommandPlan &plan) {
     // A failed write means the device went away; the port layer reports that once.
     if (m_conversation.send(plan.text) != PortError::None)
         return false;
-    if (plan.next)
+    if (plan.next) {
+        // A reply still on its way answers the position this command moves away from.
+        m_conversation.parser().positionEnding();
         m_state.myTimer = *plan.next;
+    }
     if (plan.readPause)
         m_state.bReadVersion = true;
     if (plan.logged)

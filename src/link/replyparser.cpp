@@ -141,8 +141,8 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
 }
 
 void ReplyParser::positionEnding() {
-    // Text still waiting a tick later is two positions old: it goes by the rules of the
-    // position it is read in, as a reply that begins after a tick does.
+    // Text still waiting at the next move is two positions old: it goes by the rules of the
+    // position it is read in, as a reply that begins after a move does.
     if (m_heldPosition) {
         m_heldPosition.reset();
         return;

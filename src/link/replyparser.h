@@ -11,8 +11,8 @@
 namespace Qelvan {
 
 // Collects what the supply sends and interprets it under the current poll position
-// (PanelState::myTimer), or a reply begun before the last tick under the position it
-// answers. Every complete reply in a read is consumed. The signals are
+// (PanelState::myTimer), or a reply begun before the position last moved under the
+// position it answers. Every complete reply in a read is consumed. The signals are
 // delivered synchronously: a handler may change the shared state (a tracking-mode
 // button's action stores a new position), and the parse goes on with the new state.
 class ReplyParser : public QObject {
@@ -22,8 +22,9 @@ public:
 
     // One read from the port: counted, appended to the buffer and parsed.
     void ParseReply(const QByteArray &chunk);
-    // The poll tick is about to move the position on. A reply already begun answers the
-    // position now ending: it is read under that position when it completes, for one tick.
+    // The position is about to move on: a poll tick, or a command storing the position its
+    // reply is read under. A reply already begun answers the position now ending: it is
+    // read under that position when it completes, until the next such move at most.
     void positionEnding();
 
 signals:

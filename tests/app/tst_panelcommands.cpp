@@ -50,6 +50,7 @@ private slots:
     void setpointEntries();
     void rangeCheckComesBeforePortCheck();
     void setpointMovesPollCycle();
+    void replyOnItsWayAtCommandKeepsItsPosition();
 
     void modeWithPortClosed();
     void modeWithPortOpen();
@@ -293,6 +294,21 @@ void TestPanelCommands::setpointMovesPollCycle() {
     panel.w().VOLSetCmd->click();
     panel.window->conversation().PollTick();
     QCOMPARE(panel.port.writes, (QList<QByteArray>{"VOLTage:LEVel 12.5CR", "CURRent:LEVel?CR"}));
+}
+
+void TestPanelCommands::replyOnItsWayAtCommandKeepsItsPosition() {
+    PanelFixture panel;
+    PanelFixture::pick(panel.w().PowerTypeCombVol, QStringLiteral("30  V"));
+    panel.open();
+    panel.window->conversation().PollTick();
+    const QString setpointShown = panel.w().CVLab->text();
+    // The measured voltage is half received when the setpoint command moves the cycle.
+    panel.port.inject("+1.25000E+0");
+    panel.w().CVSetText->setText(QStringLiteral("5"));
+    panel.w().VOLSetCmd->click();
+    panel.port.inject("1\r\n");
+    QTRY_COMPARE(panel.w().ReadVolLab->text(), QStringLiteral("12.5"));
+    QCOMPARE(panel.w().CVLab->text(), setpointShown);
 }
 
 void TestPanelCommands::modeWithPortClosed() {
