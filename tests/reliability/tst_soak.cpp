@@ -7,7 +7,7 @@
 // exactly the supply's reply and no partial line was waiting when the window opened. For
 // every intact reply the panel must show the supply's value for that position, once; any
 // other outcome is a misreading. Late, garbled or split replies are counted, not judged:
-// the protocol matches a reply to the position current when it is parsed.
+// a reply that begins only after the next tick is read under that tick's position.
 //
 // SOAK_REPLIES sets the number of replies (default 2000); SOAK_SEED varies the lanes.
 
