@@ -2,10 +2,10 @@
 //
 // Input: the first byte picks the position (0..18). Then a header byte before each read:
 // below 0x80 it is the read's length (0..127; the read takes what is left when shorter);
-// from 0x80 to 0xbf its low bits pick a new position, as a command would between two
-// reads; from 0xc0 on it is a poll tick, which moves to the next position and may hold a
-// reply begun before it under the position it ends. A tracking-mode selection stores
-// position 3, as the mode button's action does with the port open.
+// from 0x80 to 0xbf its low bits pick a new position, as a command storing one would
+// between two reads; from 0xc0 on it is a poll tick, which moves to the next position and may hold
+// a reply begun before it under the position it ends. A tracking-mode selection stores position 3,
+// as the mode button's action does with the port open.
 //
 // Invariants: the receive buffer never exceeds its bound; every byte is counted once;
 // every reading shown reads back as a finite number and belongs to the current position
@@ -57,19 +57,22 @@ struct Harness {
     // The version or identity just shown, waiting for its log entry.
     std::optional<QString> shownLine;
     qint16 selectedMode = 0;
-    // The position the last tick ended, while a reply begun before it may be read under it.
-    std::optional<qint16> tickedFrom;
+    // The positions moves have ended since the last tick, that tick's own included: a reply
+    // begun before a move may be read under the position it ended.
+    QList<qint16> movedFrom;
+
+    bool heldFormOf(const QString &t, bool line) const {
+        return std::any_of(movedFrom.cbegin(), movedFrom.cend(),
+                           [&](qint16 p) { return logFormOf(p, t) && isLine(p) == line; });
+    }
 
     Harness() {
         QObject::connect(&parser, &ReplyParser::logReceived, &context, [this](const QString &t) {
             const bool current = logFormOf(state.myTimer, t);
-            const bool held = tickedFrom && logFormOf(*tickedFrom, t);
-            check(current || held, "a received entry has the form of its position", t);
-            const auto isLine = [](qint16 p) { return p == VersionLine || p == IdentityLine; };
-            const bool line = (current && isLine(state.myTimer)) || (held && isLine(*tickedFrom));
-            // An entry both positions could have made tells nothing of what was shown.
-            const bool other =
-                (current && !isLine(state.myTimer)) || (held && !isLine(*tickedFrom));
+            const bool line = (current && isLine(state.myTimer)) || heldFormOf(t, true);
+            // An entry another position could have made tells nothing of what was shown.
+            const bool other = (current && !isLine(state.myTimer)) || heldFormOf(t, false);
+            check(line || other, "a received entry has the form of its position", t);
             if (line && !other && !isReading(t) && !isDigitReply(t))
                 checkShown(t);
             else if (other)
@@ -88,6 +91,8 @@ struct Harness {
                              if (mode != selectedMode) {
                                  selectedMode = mode;
                                  state.PowerMode = mode;
+                                 parser.commandSent(true);
+                                 movedFrom.append(state.myTimer);
                                  state.myTimer = VoltageSetpoint;
                              }
                          });
@@ -108,12 +113,17 @@ struct Harness {
                text[1] == u'\r' && text[2] == u'\n';
     }
 
+    static bool isLine(qint16 position) {
+        return position == VersionLine || position == IdentityLine;
+    }
+
     static bool logFormOf(qint16 position, const QString &text) {
         if (position >= Idle && position <= OverCurrentLevel)
             return text.size() == NumericReplyLength;
-        // A late reading ahead of the digit reply is logged as what it is.
+        // A late reading ahead of the digit reply is logged as what it is; a held reply is
+        // cut at its own line end.
         if (position >= OutputState && position <= ActiveChannel)
-            return text.size() == DigitReplyMinLength || isReading(text);
+            return (text.size() >= 2 && text.size() <= DigitReplyMinLength) || isReading(text);
         // A reading or a digit reply that arrives here is logged as what it is.
         if (position == VersionLine || position == IdentityLine)
             return isReading(text) || isDigitReply(text) ||
@@ -125,8 +135,8 @@ struct Harness {
     void checkReading(qint16 position, const QString &text) {
         check(position >= MeasuredVoltage && position <= OverCurrentLevel,
               "a reading belongs to positions 1..6", text);
-        check(position == state.myTimer || position == tickedFrom,
-              "a reading is shown under the current position or the one the tick ended", text);
+        check(position == state.myTimer || movedFrom.contains(position),
+              "a reading is shown under the current position or one a move ended", text);
         check(!text.isEmpty() && std::all_of(text.cbegin(), text.cend(), isReadingChar),
               "a reading is a number's text", text);
         const Converted<double> back = TextToNumber(text);
@@ -155,13 +165,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     while (pos < size) {
         const uint8_t header = data[pos++];
         if (header >= 0xc0) {
-            h.tickedFrom = h.state.myTimer;
+            h.movedFrom = {h.state.myTimer};
             h.parser.positionEnding();
             h.state.myTimer = nextPollState(h.state.myTimer);
             continue;
         }
         if (header & 0x80) {
-            // A reply held at the last tick still answers the position the tick ended.
+            h.parser.commandSent(true);
+            h.movedFrom.append(h.state.myTimer);
             h.state.myTimer = static_cast<qint16>((header & 0x3f) % PositionCount);
             continue;
         }

@@ -339,11 +339,9 @@ bool QelvanMain::sendPlan(const CommandPlan &plan) {
     // A failed write means the device went away; the port layer reports that once.
     if (m_conversation.send(plan.text) != PortError::None)
         return false;
-    if (plan.next) {
-        // A reply still on its way answers the position this command moves away from.
-        m_conversation.parser().positionEnding();
+    m_conversation.parser().commandSent(plan.next.has_value());
+    if (plan.next)
         m_state.myTimer = *plan.next;
-    }
     if (plan.readPause)
         m_state.bReadVersion = true;
     if (plan.logged)

@@ -35,6 +35,10 @@ qsizetype lineEnd(QStringView text) {
     return found == end ? -1 : found - begin;
 }
 
+bool isDigitPosition(qint16 state) {
+    return state >= OutputState && state <= ActiveChannel;
+}
+
 bool isSign(QChar c) {
     return c == QLatin1Char('+') || c == QLatin1Char('-');
 }
@@ -119,7 +123,7 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
         *out++ = QLatin1Char(byte);
     // A held reply is at the buffer's head until it is taken; an empty buffer holds none.
     if (m_state.RxMsgStr.isEmpty())
-        m_heldPosition.reset();
+        forgetWaitingReply();
     // Straight from the bytes: sharing the last read's text would copy it at the next read.
     m_state.RxMsgStr.append(QLatin1StringView(chunk));
 
@@ -132,7 +136,7 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
     // Every complete reply, each under the position current when it is reached: a
     // handler may have moved it. A held reply is the first taken.
     while (parseNext())
-        m_heldPosition.reset();
+        forgetWaitingReply();
 
     if (m_state.RxMsgStr.size() > ReceiveBufferLimit)
         m_state.RxMsgStr.clear();
@@ -140,20 +144,53 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
     emit rxCountChanged(m_state.RxCount);
 }
 
+void ReplyParser::forgetWaitingReply() {
+    m_heldPosition.reset();
+    m_digitReplySuperseded = false;
+}
+
 void ReplyParser::positionEnding() {
-    // Text still waiting at the next move is two positions old: it goes by the rules of the
-    // position it is read in, as a reply that begins after a move does.
+    // Text still waiting a tick later is two positions old: it goes by the rules of the
+    // position it is read in, as a reply that begins after a tick does.
     if (m_heldPosition) {
         m_heldPosition.reset();
         return;
     }
+    holdBegunReply(true);
+}
+
+void ReplyParser::commandSent(bool movesPosition) {
+    if (m_heldPosition && isDigitPosition(*m_heldPosition))
+        m_heldPosition.reset();
+    m_digitReplySuperseded = m_digitReplySuperseded || !partialLine().isEmpty();
+    if (movesPosition && !m_heldPosition)
+        holdBegunReply(false);
+}
+
+QStringView ReplyParser::partialLine() const {
+    QStringView rest = QStringView(m_state.RxMsgStr).mid(m_state.RxMsgStr.lastIndexOf(Lf) + 1);
+    while (!rest.isEmpty() && rest.front() == Cr)
+        rest = rest.mid(1);
+    return rest;
+}
+
+void ReplyParser::holdBegunReply(bool outputModeOrChannel) {
+    // Only a line not yet complete, and only one that begins as this position's reply
+    // does: a whole line still waiting is text this position's rules refused, and a stray
+    // byte is no reply.
+    const QStringView partial = partialLine();
+    if (partial.isEmpty())
+        return;
+    const QChar first = partial.front();
     const qint16 state = m_state.myTimer;
-    const bool interprets = (state >= MeasuredVoltage && state <= ActiveChannel) ||
-                            state == VersionLine || state == IdentityLine;
-    const QString &buffer = m_state.RxMsgStr;
-    const bool begun =
-        std::any_of(buffer.cbegin(), buffer.cend(), [](QChar c) { return c != Cr && c != Lf; });
-    if (interprets && begun)
+    bool begun = false;
+    if (state >= MeasuredVoltage && state <= OverCurrentLevel)
+        begun = isSign(first);
+    else if (isDigitPosition(state))
+        begun = outputModeOrChannel && !m_digitReplySuperseded && first >= u'0' && first <= u'9';
+    else
+        begun = state == VersionLine || state == IdentityLine;
+    if (begun)
         m_heldPosition = state;
 }
 
@@ -217,7 +254,11 @@ bool ReplyParser::parseIdentityOrVersion(qint16 state) {
         return false;
 
     const QString taken = buffer.left(cr + 1);
-    buffer.clear();
+    // A held reply takes only its line: what follows answers the query sent since.
+    if (m_heldPosition)
+        buffer.remove(0, cr + 1);
+    else
+        buffer.clear();
     QString shown = taken;
     shown.remove(Cr);
     shown.remove(Lf);
@@ -234,9 +275,10 @@ bool ReplyParser::parseDigit(qint16 state) {
     if (buffer.size() < DigitReplyMinLength || !buffer.contains(Cr) || !buffer.contains(Lf))
         return false;
 
-    // A complete reply is consumed whatever it says.
-    const QString reply = buffer;
-    buffer.clear();
+    // A complete reply is consumed whatever it says; a held one only up to its line end, as
+    // what follows answers the query sent since.
+    const QString reply = m_heldPosition ? buffer.left(buffer.indexOf(Lf) + 1) : buffer;
+    buffer.remove(0, reply.size());
     emit logReceived(reply.left(DigitReplyMinLength));
 
     if (state == OutputState) {

@@ -5,13 +5,14 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
 namespace Qelvan {
 
 // Collects what the supply sends and interprets it under the current poll position
-// (PanelState::myTimer), or a reply begun before the position last moved under the
+// (PanelState::myTimer), or a reply begun before the last tick or command under the
 // position it answers. Every complete reply in a read is consumed. The signals are
 // delivered synchronously: a handler may change the shared state (a tracking-mode
 // button's action stores a new position), and the parse goes on with the new state.
@@ -22,10 +23,15 @@ public:
 
     // One read from the port: counted, appended to the buffer and parsed.
     void ParseReply(const QByteArray &chunk);
-    // The position is about to move on: a poll tick, or a command storing the position its
-    // reply is read under. A reply already begun answers the position now ending: it is
-    // read under that position when it completes, until the next such move at most.
+    // The poll tick is about to move the position on. A reply already begun answers the
+    // position now ending: it is read under that position when it completes, until the next
+    // tick at most.
     void positionEnding();
+    // A command went to the supply. An output, mode or channel reply on its way no longer
+    // counts: read after the command, it would undo what the operator just chose. When the
+    // command stores a new position, a reading or a version or identity line on its way is
+    // held as at a tick.
+    void commandSent(bool movesPosition);
 
 signals:
     // The text to put in a received entry of the log.
@@ -48,6 +54,11 @@ signals:
 private:
     // The position the reply at the buffer's head is read under.
     qint16 position() const { return m_heldPosition.value_or(m_state.myTimer); }
+    // Holds the current position when a line of its reply has begun and is not complete.
+    void holdBegunReply(bool outputModeOrChannel);
+    // The text after the last line end, without the CRs of a line end not yet complete.
+    QStringView partialLine() const;
+    void forgetWaitingReply();
     // Each takes the next reply of its kind out of the buffer; true when text was consumed.
     bool parseNext();
     void dropLeadingLineEnds();
@@ -61,6 +72,9 @@ private:
     bool m_parsing = false;
     // The position a reply begun before the last tick answers, until that reply is taken.
     std::optional<qint16> m_heldPosition;
+    // A command was sent while the waiting text had begun: it is no output, mode or channel
+    // reply to hold at a tick.
+    bool m_digitReplySuperseded = false;
 };
 
 } // namespace Qelvan

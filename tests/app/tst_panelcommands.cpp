@@ -51,6 +51,8 @@ private slots:
     void rangeCheckComesBeforePortCheck();
     void setpointMovesPollCycle();
     void replyOnItsWayAtCommandKeepsItsPosition();
+    void commandsAndRepliesOnTheirWay_data();
+    void commandsAndRepliesOnTheirWay();
 
     void modeWithPortClosed();
     void modeWithPortOpen();
@@ -309,6 +311,95 @@ void TestPanelCommands::replyOnItsWayAtCommandKeepsItsPosition() {
     panel.port.inject("1\r\n");
     QTRY_COMPARE(panel.w().ReadVolLab->text(), QStringLiteral("12.5"));
     QCOMPARE(panel.w().CVLab->text(), setpointShown);
+}
+
+void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
+    QTest::addColumn<int>("start");
+    // "tick", "in:<bytes>" received, "mark" (writes are compared from here), "click:<name>",
+    // "version" (double click), "identity" (click).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("writes");
+    // "<objectName>=<text>" for a label or button, "<objectName>" for a checked option.
+    QTest::addColumn<QStringList>("shown");
+
+    // The operator's command wins over an output, mode or channel reply on its way.
+    QTest::newRow("modeClickBeatsModeReply")
+        << 7 << QStringList{"tick", "in:0", "mark", "click:PARcmd", "in:\r\n"}
+        << QStringList{"SOUR:MODE 1CR"} << QStringList{"PARcmd"};
+    QTest::newRow("outputClickBeatsOutputReply")
+        << 6 << QStringList{"tick", "in:0", "mark", "click:OutPutButton", "in:\r\n"}
+        << QStringList{"OUTP 1CR"} << QStringList{QStringLiteral("OutPutButton=关")};
+    QTest::newRow("channelClickBeatsChannelReplyAcrossTick")
+        << 8 << QStringList{"tick", "in:1", "mark", "click:Op2", "tick", "in:\r\n"}
+        << QStringList{"APPL 2CR"} << QStringList{"Op2"};
+    // A mode reply read under the mode position would select a mode, whose action moves
+    // the cycle off the version read.
+    QTest::newRow("versionReadBeatsModeReply")
+        << 7 << QStringList{"tick", "in:1", "mark", "version", "in:\r\n", "tick", "in:V1.02\r\n"}
+        << QStringList{"SYST:VERS?CR"} << QStringList{"LabVersion=V1.02", "INDcmd"};
+    // Held, an identity takes only its own line; the reading behind it is the next
+    // position's.
+    QTest::newRow("heldIdentityLeavesReadingBehindIt")
+        << 0 << QStringList{"identity", "tick", "in:Qelvan,QPS,SN00",
+                            "tick",     "mark", "in:01,V1.02\r\n+1.25000E+01\r\n"}
+        << QStringList{} << QStringList{"LabSeries=Qelvan,QPS,SN0001,V1.02", "ReadVolLab=12.5"};
+    // A whole line the identity rules refused is not a reply on its way.
+    QTest::newRow("refusedIdentityNotHeld")
+        << 0
+        << QStringList{"identity", "in:QPS3005\r\n", "tick", "tick", "mark", "in:+1.25000E+01\r\n"}
+        << QStringList{} << QStringList{"ReadVolLab=12.5"};
+    // Nor is a stray byte that no reading begins with: the version after it still shows.
+    QTest::newRow("strayByteNotHeldAsReading")
+        << 0
+        << QStringList{"tick", "in:+1.25000E+01\r\n*", "version", "tick", "mark", "in:V1.02\r\n"}
+        << QStringList{} << QStringList{"ReadVolLab=12.5", "LabVersion=*V1.02"};
+}
+
+void TestPanelCommands::commandsAndRepliesOnTheirWay() {
+    QFETCH(int, start);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, writes);
+    QFETCH(QStringList, shown);
+
+    PanelFixture panel;
+    PanelFixture::pick(panel.w().PowerTypeCombVol, QStringLiteral("30  V"));
+    panel.open();
+    panel.state().myTimer = static_cast<qint16>(start);
+    qsizetype mark = 0;
+    for (const QString &step : steps) {
+        if (step == QLatin1String("tick"))
+            panel.window->conversation().PollTick();
+        else if (step.startsWith(QLatin1String("in:")))
+            panel.port.inject(step.mid(3).toLatin1());
+        else if (step == QLatin1String("mark"))
+            mark = panel.port.writes.size();
+        else if (step.startsWith(QLatin1String("click:")))
+            panel.window->findChild<QAbstractButton *>(step.mid(6))->click();
+        else if (step == QLatin1String("version"))
+            doubleClick(panel.w().LabVersion);
+        else if (step == QLatin1String("identity"))
+            QTest::mouseClick(panel.w().LabSeries, Qt::LeftButton);
+        else
+            QFAIL(qPrintable(step));
+    }
+    QStringList written;
+    for (qsizetype i = mark; i < panel.port.writes.size(); ++i)
+        written << QString::fromLatin1(panel.port.writes[i]);
+    QCOMPARE(written, writes);
+    for (const QString &item : shown) {
+        const QString name = item.section(QLatin1Char('='), 0, 0);
+        QWidget *widget = panel.window->findChild<QWidget *>(name);
+        QVERIFY2(widget, qPrintable(name));
+        if (!item.contains(QLatin1Char('='))) {
+            QVERIFY2(qobject_cast<QAbstractButton *>(widget)->isChecked(), qPrintable(name));
+            continue;
+        }
+        const QString text = item.section(QLatin1Char('='), 1);
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            QTRY_COMPARE(label->text(), text);
+        else
+            QCOMPARE(qobject_cast<QAbstractButton *>(widget)->text(), text);
+    }
 }
 
 void TestPanelCommands::modeWithPortClosed() {
