@@ -56,7 +56,7 @@ private:
     qint16 position() const { return m_heldPosition.value_or(m_state.myTimer); }
     // Holds the current position when a line of its reply has begun and is not complete.
     void holdBegunReply(bool outputModeOrChannel);
-    // The text after the last line end, without the CRs of a line end not yet complete.
+    // The text after the last LF, less the CRs at its start that a line end left.
     QStringView partialLine() const;
     void forgetWaitingReply();
     // Each takes the next reply of its kind out of the buffer; true when text was consumed.
