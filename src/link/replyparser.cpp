@@ -137,6 +137,13 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
     // handler may have moved it. A held reply is the first taken.
     while (parseNext())
         forgetWaitingReply();
+    // A held reply whose line is complete and was not taken is no reply of its position:
+    // the text goes by the current position's rules, and nothing stays held by it.
+    if (m_heldPosition && m_state.RxMsgStr.contains(Lf)) {
+        forgetWaitingReply();
+        while (parseNext()) {
+        }
+    }
 
     if (m_state.RxMsgStr.size() > ReceiveBufferLimit)
         m_state.RxMsgStr.clear();

@@ -24,8 +24,8 @@ public:
     // One read from the port: counted, appended to the buffer and parsed.
     void ParseReply(const QByteArray &chunk);
     // The poll tick is about to move the position on. A reply already begun answers the
-    // position now ending: it is read under that position when it completes, until the next
-    // tick at most.
+    // position now ending: it is read under that position when its line completes, if that
+    // is before the next tick.
     void positionEnding();
     // A command went to the supply. An output, mode or channel reply on its way no longer
     // counts: read after the command, it would undo what the operator just chose. When the
@@ -70,7 +70,8 @@ private:
 
     PanelState &m_state;
     bool m_parsing = false;
-    // The position a reply begun before the last tick answers, until that reply is taken.
+    // The position a reply begun before the last tick or command answers, until that
+    // reply's line is complete.
     std::optional<qint16> m_heldPosition;
     // A command was sent while the waiting text had begun: it is no output, mode or channel
     // reply to hold at a tick.

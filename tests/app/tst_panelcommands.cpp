@@ -348,6 +348,12 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
         << 0
         << QStringList{"identity", "in:QPS3005\r\n", "tick", "tick", "mark", "in:+1.25000E+01\r\n"}
         << QStringList{} << QStringList{"ReadVolLab=12.5"};
+    // Held by a command, an identity line the rules refuse ends its hold when it is
+    // complete: the version read after it, with no tick between, still shows.
+    QTest::newRow("refusedHeldIdentityHoldsNothingAfter")
+        << 0 << QStringList{"identity", "in:QPS",  "click:PARcmd", "in:3005\r\n",
+                            "mark",     "version", "in:V1.02\r\n"}
+        << QStringList{"SYST:VERS?CR"} << QStringList{"LabVersion=V1.02"};
     // Nor is a stray byte that no reading begins with: the version after it still shows.
     QTest::newRow("strayByteNotHeldAsReading")
         << 0
