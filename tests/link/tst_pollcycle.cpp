@@ -346,6 +346,10 @@ void TestPollCycle::replyBegunBeforeTickKeepsItsPosition_data() {
     QTest::newRow("lineEndsOnlyBeforeTick")
         << qint16(1) << QByteArray("\r\n") << 1 << QByteArray("+1.25000E+01\r\n")
         << QStringList{QStringLiteral("reading 2 12.5")};
+    // A held line its position's rules refuse, once complete, holds up nothing behind it.
+    QTest::newRow("refusedIdentityThenReading")
+        << qint16(18) << QByteArray("QPS3005") << 1 << QByteArray("\r\n+1.25000E+01\r\n")
+        << QStringList{QStringLiteral("reading 1 12.5")};
     QTest::newRow("heldForOneTickOnly")
         << qint16(1) << QByteArray("+1.25000E+0") << 2 << QByteArray("1\r\n")
         << QStringList{QStringLiteral("reading 3 12.5")};
