@@ -3,15 +3,17 @@
 // Input: the first byte picks the position (0..18). Then a header byte before each read:
 // below 0x80 it is the read's length (0..127; the read takes what is left when shorter);
 // from 0x80 to 0xbf its low bits pick a new position, as a command storing one would
-// between two reads; from 0xc0 on it is a poll tick, which moves to the next position and may hold
-// a reply begun before it under the position it ends. A tracking-mode selection stores position 3,
-// as the mode button's action does with the port open.
+// between two reads; from 0xc0 on it is a poll tick, which moves to the next position.
+// A tick or a command may hold a reply begun before it under the position it ends. A
+// tracking-mode selection stores position 3, as the mode button's action does with the
+// port open.
 //
 // Invariants: the receive buffer never exceeds its bound; every byte is counted once;
 // every reading shown reads back as a finite number and belongs to the current position
-// or to the one the last tick ended; every received log entry has the form of one of them (a
-// reading or digit reply that reaches the version or identity position is logged as what it is);
-// the version and identity shown are their log entry without CR and LF.
+// or to one a move ended since the last tick; every received log entry has the form of
+// one of them (a reading or digit reply that reaches the version or identity position is
+// logged as what it is); the version and identity shown are their log entry without CR
+// and LF.
 
 #include "constants.h"
 #include "numbertext.h"

@@ -35,6 +35,10 @@ qsizetype lineEnd(QStringView text) {
     return found == end ? -1 : found - begin;
 }
 
+bool isReadingPosition(qint16 state) {
+    return state >= MeasuredVoltage && state <= OverCurrentLevel;
+}
+
 bool isDigitPosition(qint16 state) {
     return state >= OutputState && state <= ActiveChannel;
 }
@@ -134,16 +138,11 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
     const QScopedValueRollback guard(m_parsing, true);
 
     // Every complete reply, each under the position current when it is reached: a
-    // handler may have moved it. A held reply is the first taken.
-    while (parseNext())
+    // handler may have moved it. A held reply is the first taken; one whose line is
+    // complete and was not taken is no reply of its position, and the text goes by the
+    // current position's rules.
+    while (parseNext() || (m_heldPosition && m_state.RxMsgStr.contains(Lf)))
         forgetWaitingReply();
-    // A held reply whose line is complete and was not taken is no reply of its position:
-    // the text goes by the current position's rules, and nothing stays held by it.
-    if (m_heldPosition && m_state.RxMsgStr.contains(Lf)) {
-        forgetWaitingReply();
-        while (parseNext()) {
-        }
-    }
 
     if (m_state.RxMsgStr.size() > ReceiveBufferLimit)
         m_state.RxMsgStr.clear();
@@ -191,7 +190,7 @@ void ReplyParser::holdBegunReply(bool outputModeOrChannel) {
     const QChar first = partial.front();
     const qint16 state = m_state.myTimer;
     bool begun = false;
-    if (state >= MeasuredVoltage && state <= OverCurrentLevel)
+    if (isReadingPosition(state))
         begun = isSign(first);
     else if (isDigitPosition(state))
         begun = outputModeOrChannel && !m_digitReplySuperseded && first >= u'0' && first <= u'9';
@@ -348,7 +347,7 @@ bool ReplyParser::parseNumericLine() {
 
     // Read afresh: a handler may have moved the position.
     const qint16 state = position();
-    if (state >= MeasuredVoltage && state <= OverCurrentLevel) {
+    if (isReadingPosition(state)) {
         m_state.myCmd = pollQuery(state).value_or(m_state.myCmd);
         emit readingShown(state, *text);
     }
