@@ -4,9 +4,10 @@
 // below 0x80 it is the read's length (0..127; the read takes what is left when shorter);
 // from 0x80 to 0xbf its low bits pick a new position, as a command storing one would
 // between two reads; from 0xc0 on it is a poll tick, which moves to the next position.
-// A tick or a command may hold a reply begun before it under the position it ends. A
-// tracking-mode selection stores position 3, as the mode button's action does with the
-// port open.
+// A tick sends the query of a position that has one. A tick or a command may hold a reply
+// begun before it under the position it ends, and a command a reading still to come for
+// the tick's query. A tracking-mode selection stores position 3, as the mode button's
+// action does with the port open.
 //
 // Invariants: the receive buffer never exceeds its bound; every byte is counted once;
 // every reading shown reads back as a finite number and belongs to the current position
@@ -170,6 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             h.movedFrom = {h.state.myTimer};
             h.parser.positionEnding();
             h.state.myTimer = nextPollState(h.state.myTimer);
+            if (pollQuery(h.state.myTimer))
+                h.parser.pollQuerySent();
             continue;
         }
         if (header & 0x80) {

@@ -67,8 +67,10 @@ void Conversation::PollTick() {
     if (!query)
         return;
 
-    if (send(m_state.myCmd) == PortError::None)
+    if (send(m_state.myCmd) == PortError::None) {
+        m_parser.pollQuerySent();
         emit querySent(m_state.myCmd);
+    }
 }
 
 void Conversation::setPollInterval(std::chrono::milliseconds interval) {

@@ -130,6 +130,10 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
         forgetWaitingReply();
     // Straight from the bytes: sharing the last read's text would copy it at the next read.
     m_state.RxMsgStr.append(QLatin1StringView(chunk));
+    // Whatever comes now is no longer awaited: it is the reply, or the supply sent other text.
+    if (!chunk.isEmpty())
+        m_awaitedReading.reset();
+    holdReadingToCome();
 
     // A read that arrives from inside a handler is left to the parse already running,
     // which also shows the count.
@@ -156,6 +160,8 @@ void ReplyParser::forgetWaitingReply() {
 }
 
 void ReplyParser::positionEnding() {
+    m_awaitedReading.reset();
+    m_readingToCome.reset();
     // Text still waiting a tick later is two positions old: it goes by the rules of the
     // position it is read in, as a reply that begins after a tick does.
     if (m_heldPosition) {
@@ -165,12 +171,33 @@ void ReplyParser::positionEnding() {
     holdBegunReply(true);
 }
 
+void ReplyParser::pollQuerySent() {
+    if (isReadingPosition(m_state.myTimer))
+        m_awaitedReading = m_state.myTimer;
+}
+
 void ReplyParser::commandSent(bool movesPosition) {
     if (m_heldPosition && isDigitPosition(*m_heldPosition))
         m_heldPosition.reset();
     m_digitReplySuperseded = m_digitReplySuperseded || !partialLine().isEmpty();
-    if (movesPosition && !m_heldPosition)
+    if (!movesPosition)
+        return;
+    if (!m_heldPosition)
         holdBegunReply(false);
+    // The tick's reading, none of it here yet, is still the supply's next reply. Only into
+    // an empty buffer: behind text already waiting it would not be at the buffer's head,
+    // where a held reply is read.
+    if (!m_heldPosition && !m_readingToCome && m_awaitedReading && m_state.RxMsgStr.isEmpty())
+        m_readingToCome = m_awaitedReading;
+    m_awaitedReading.reset();
+}
+
+void ReplyParser::holdReadingToCome() {
+    if (!m_readingToCome || m_state.RxMsgStr.isEmpty())
+        return;
+    if (!m_heldPosition && isSign(m_state.RxMsgStr.front()))
+        m_heldPosition = m_readingToCome;
+    m_readingToCome.reset();
 }
 
 QStringView ReplyParser::partialLine() const {

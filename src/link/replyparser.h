@@ -12,8 +12,9 @@
 namespace Qelvan {
 
 // Collects what the supply sends and interprets it under the current poll position
-// (PanelState::myTimer), or a reply begun before the last tick or command under the
-// position it answers. Every complete reply in a read is consumed. The signals are
+// (PanelState::myTimer), or a reply begun before the last tick or command, or the tick's
+// reading that a command overtook, under the position it answers. Every complete reply in
+// a read is consumed. The signals are
 // delivered synchronously: a handler may change the shared state (a tracking-mode
 // button's action stores a new position), and the parse goes on with the new state.
 class ReplyParser : public QObject {
@@ -27,10 +28,14 @@ public:
     // position now ending: it is read under that position when its line completes, if that
     // is before the next tick.
     void positionEnding();
+    // The tick asked the supply for the current position's reply.
+    void pollQuerySent();
     // A command went to the supply. An output, mode or channel reply on its way no longer
     // counts: read after the command, it would undo what the operator just chose. When the
     // command stores a new position, a reading or a version or identity line on its way is
-    // held as at a tick.
+    // held as at a tick, and so is a reading still to come for the tick's query: the supply
+    // answers in order, so the first text after the command is that reply if it begins as
+    // a reading does and comes before the next tick.
     void commandSent(bool movesPosition);
 
 signals:
@@ -58,6 +63,8 @@ private:
     void holdBegunReply(bool outputModeOrChannel);
     // The text after the last LF, less the CRs at its start that a line end left.
     QStringView partialLine() const;
+    // Holds the reading to come for its position when the text it begins with has come.
+    void holdReadingToCome();
     void forgetWaitingReply();
     // Each takes the next reply of its kind out of the buffer; true when text was consumed.
     bool parseNext();
@@ -76,6 +83,12 @@ private:
     // A command was sent while the waiting text had begun: it is no output, mode or channel
     // reply to hold at a tick.
     bool m_digitReplySuperseded = false;
+    // The reading position whose query the last tick sent, until text comes or the
+    // position moves.
+    std::optional<qint16> m_awaitedReading;
+    // A command moved the position before any of that reading came: held once its first
+    // character arrives, if it begins as a reading does.
+    std::optional<qint16> m_readingToCome;
 };
 
 } // namespace Qelvan

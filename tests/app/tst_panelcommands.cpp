@@ -354,6 +354,26 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
         << 0 << QStringList{"identity", "in:QPS",  "click:PARcmd", "in:3005\r\n",
                             "mark",     "version", "in:V1.02\r\n"}
         << QStringList{"SYST:VERS?CR"} << QStringList{"LabVersion=V1.02"};
+    // The supply answers in order: a reading that begins after a command that moves the
+    // cycle, when nothing came since the tick's query, answers that query.
+    QTest::newRow("setpointClickBeforeReadingBegins")
+        << 0 << QStringList{"tick", "mark", "click:VOLSetCmd", "in:+1.25000E+01\r\n"}
+        << QStringList{"VOLTage:LEVel 0CR"} << QStringList{"ReadVolLab=12.5", "CVLab=0"};
+    QTest::newRow("twoClicksBeforeReadingBegins")
+        << 0
+        << QStringList{"tick", "mark", "click:VOLSetCmd", "click:OVPSetCmd", "in:+1.25000E+01\r\n"}
+        << QStringList{"VOLTage:LEVel 0CR", "VOLTage:PROTection:LEVel 33CR"}
+        << QStringList{"ReadVolLab=12.5", "CVLab=0", "OVPLab=0"};
+    QTest::newRow("versionReadBeforeReadingBegins")
+        << 1 << QStringList{"tick", "mark", "version", "in:+1.25000E+00\r\nV1.02\r\n"}
+        << QStringList{"SYST:VERS?CR"} << QStringList{"ReadCurrentLab=1.25", "LabVersion=V1.02"};
+    // Only a reading is taken so, and only until the next tick.
+    QTest::newRow("unansweredQueryLeavesVersionAlone")
+        << 0 << QStringList{"tick", "mark", "version", "in:V1.02\r\n"}
+        << QStringList{"SYST:VERS?CR"} << QStringList{"LabVersion=V1.02", "ReadVolLab=0"};
+    QTest::newRow("readingAfterNextTickIsThatTicks")
+        << 0 << QStringList{"tick", "click:VOLSetCmd", "mark", "tick", "in:+1.25000E+01\r\n"}
+        << QStringList{"CURRent:LEVel?CR"} << QStringList{"CCLab=12.5", "ReadVolLab=0"};
     // Nor is a stray byte that no reading begins with: the version after it still shows.
     QTest::newRow("strayByteNotHeldAsReading")
         << 0
