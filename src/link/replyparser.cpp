@@ -133,7 +133,8 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
     // Whatever comes now is no longer awaited: it is the reply, or the supply sent other text.
     if (!chunk.isEmpty())
         m_awaitedReading.reset();
-    holdReadingToCome();
+    if (m_readingToCome)
+        holdReadingToCome();
 
     // A read that arrives from inside a handler is left to the parse already running,
     // which also shows the count.
@@ -193,7 +194,7 @@ void ReplyParser::commandSent(bool movesPosition) {
 }
 
 void ReplyParser::holdReadingToCome() {
-    if (!m_readingToCome || m_state.RxMsgStr.isEmpty())
+    if (m_state.RxMsgStr.isEmpty())
         return;
     if (!m_heldPosition && isSign(m_state.RxMsgStr.front()))
         m_heldPosition = m_readingToCome;
