@@ -10,11 +10,11 @@
 // action does with the port open.
 //
 // Invariants: the receive buffer never exceeds its bound; every byte is counted once;
-// every reading shown reads back as a finite number and belongs to the current position
-// or to one a move ended since the last tick; every received log entry has the form of
-// one of them (a reading or digit reply that reaches the version or identity position is
-// logged as what it is); the version and identity shown are their log entry without CR
-// and LF.
+// every reading shown reads back as a finite number and belongs to the current position,
+// to one a move ended since the last tick or to one a command ended before it; every
+// received log entry has the form of one of them (a reading or digit reply that reaches
+// the version or identity position is logged as what it is); the version and identity
+// shown are their log entry without CR and LF.
 
 #include "constants.h"
 #include "numbertext.h"
@@ -60,9 +60,19 @@ struct Harness {
     // The version or identity just shown, waiting for its log entry.
     std::optional<QString> shownLine;
     qint16 selectedMode = 0;
-    // The positions moves have ended since the last tick, that tick's own included: a reply
-    // begun before a move may be read under the position it ended.
+    // The positions moves have ended since the last tick, that tick's own included, and
+    // those commands ended before it: a reply begun before a move may be read under the
+    // position it ended, and one a command held keeps its hold past the next tick.
     QList<qint16> movedFrom;
+    // The positions commands have ended since the last tick.
+    QList<qint16> commandsEnded;
+
+    void commandMoves(qint16 to) {
+        parser.commandSent(true);
+        movedFrom.append(state.myTimer);
+        commandsEnded.append(state.myTimer);
+        state.myTimer = to;
+    }
 
     bool heldFormOf(const QString &t, bool line) const {
         return std::any_of(movedFrom.cbegin(), movedFrom.cend(),
@@ -94,9 +104,7 @@ struct Harness {
                              if (mode != selectedMode) {
                                  selectedMode = mode;
                                  state.PowerMode = mode;
-                                 parser.commandSent(true);
-                                 movedFrom.append(state.myTimer);
-                                 state.myTimer = VoltageSetpoint;
+                                 commandMoves(VoltageSetpoint);
                              }
                          });
         QObject::connect(&parser, &ReplyParser::channelSelected, &context, [](int channel) {
@@ -168,7 +176,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     while (pos < size) {
         const uint8_t header = data[pos++];
         if (header >= 0xc0) {
-            h.movedFrom = {h.state.myTimer};
+            h.movedFrom = h.commandsEnded;
+            h.movedFrom.append(h.state.myTimer);
+            h.commandsEnded.clear();
             h.parser.positionEnding();
             h.state.myTimer = nextPollState(h.state.myTimer);
             if (pollQuery(h.state.myTimer))
@@ -176,9 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             continue;
         }
         if (header & 0x80) {
-            h.parser.commandSent(true);
-            h.movedFrom.append(h.state.myTimer);
-            h.state.myTimer = static_cast<qint16>((header & 0x3f) % PositionCount);
+            h.commandMoves(static_cast<qint16>((header & 0x3f) % PositionCount));
             continue;
         }
         const size_t length = std::min<size_t>(header, size - pos);

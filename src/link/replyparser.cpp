@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace Qelvan {
 
@@ -157,16 +158,20 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
 
 void ReplyParser::forgetWaitingReply() {
     m_heldPosition.reset();
+    m_heldSinceTick = false;
     m_digitReplySuperseded = false;
 }
 
 void ReplyParser::positionEnding() {
     m_awaitedReading.reset();
     m_readingToCome.reset();
-    // Text still waiting a tick later is two positions old: it goes by the rules of the
-    // position it is read in, as a reply that begins after a tick does.
     if (m_heldPosition) {
-        m_heldPosition.reset();
+        // Held since the last tick, by a command, the reply began before this one: it
+        // keeps its hold as one begun before a tick does. Held at the last tick, the text
+        // is two positions old and goes by the rules of the position it is read in, as a
+        // reply that begins after a tick does.
+        if (!std::exchange(m_heldSinceTick, false))
+            m_heldPosition.reset();
         return;
     }
     holdBegunReply(true);
@@ -183,8 +188,10 @@ void ReplyParser::commandSent(bool movesPosition) {
     m_digitReplySuperseded = m_digitReplySuperseded || !partialLine().isEmpty();
     if (!movesPosition)
         return;
-    if (!m_heldPosition)
+    if (!m_heldPosition) {
         holdBegunReply(false);
+        m_heldSinceTick = m_heldPosition.has_value();
+    }
     // The tick's reading, none of it here yet, is still the supply's next reply. Only into
     // an empty buffer: behind text already waiting it would not be at the buffer's head,
     // where a held reply is read.
@@ -196,8 +203,10 @@ void ReplyParser::commandSent(bool movesPosition) {
 void ReplyParser::holdReadingToCome() {
     if (m_state.RxMsgStr.isEmpty())
         return;
-    if (!m_heldPosition && isSign(m_state.RxMsgStr.front()))
+    if (!m_heldPosition && isSign(m_state.RxMsgStr.front())) {
         m_heldPosition = m_readingToCome;
+        m_heldSinceTick = true;
+    }
     m_readingToCome.reset();
 }
 

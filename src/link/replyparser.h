@@ -80,6 +80,8 @@ private:
     // The position a reply begun before the last tick or command answers, until that
     // reply's line is complete.
     std::optional<qint16> m_heldPosition;
+    // The hold was made by a command since the last tick, not at it.
+    bool m_heldSinceTick = false;
     // A command was sent while the waiting text had begun: it is no output, mode or channel
     // reply to hold at a tick.
     bool m_digitReplySuperseded = false;

@@ -367,6 +367,17 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
     QTest::newRow("versionReadBeforeReadingBegins")
         << 1 << QStringList{"tick", "mark", "version", "in:+1.25000E+00\r\nV1.02\r\n"}
         << QStringList{"SYST:VERS?CR"} << QStringList{"ReadCurrentLab=1.25", "LabVersion=V1.02"};
+    // Held between two ticks, a reading is still read under its position when it is
+    // complete after the next tick, as one begun before a tick is.
+    QTest::newRow("readingToComeCompletedAfterTick")
+        << 0 << QStringList{"tick", "click:VOLSetCmd", "in:+1.2", "tick", "mark", "in:5000E+01\r\n"}
+        << QStringList{} << QStringList{"ReadVolLab=12.5", "CVLab=0", "CCLab=0.000"};
+    QTest::newRow("readingToComeForCommandsOwnPositionAfterTick")
+        << 2 << QStringList{"tick", "click:VOLSetCmd", "in:+1.2", "tick", "mark", "in:5000E+01\r\n"}
+        << QStringList{} << QStringList{"CVLab=12.5", "CCLab=0.000"};
+    QTest::newRow("readingBegunAtCommandCompletedAfterTick")
+        << 0 << QStringList{"tick", "in:+1.2", "click:VOLSetCmd", "tick", "mark", "in:5000E+01\r\n"}
+        << QStringList{} << QStringList{"ReadVolLab=12.5", "CVLab=0", "CCLab=0.000"};
     // Only a reading is taken so, and only until the next tick.
     QTest::newRow("unansweredQueryLeavesVersionAlone")
         << 0 << QStringList{"tick", "mark", "version", "in:V1.02\r\n"}
