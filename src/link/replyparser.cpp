@@ -132,8 +132,10 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
     // Straight from the bytes: sharing the last read's text would copy it at the next read.
     m_state.RxMsgStr.append(QLatin1StringView(chunk));
     // Whatever comes now is no longer awaited: it is the reply, or the supply sent other text.
-    if (!chunk.isEmpty())
+    if (!chunk.isEmpty()) {
         m_awaitedReading.reset();
+        m_textSinceQuery = true;
+    }
     if (m_readingToCome)
         holdReadingToCome();
 
@@ -166,10 +168,11 @@ void ReplyParser::positionEnding() {
     m_awaitedReading.reset();
     m_readingToCome.reset();
     if (m_heldPosition) {
-        // Held since the last tick, by a command, the reply began before this one: it
-        // keeps its hold as one begun before a tick does. Held at the last tick, the text
-        // is two positions old and goes by the rules of the position it is read in, as a
-        // reply that begins after a tick does.
+        // The tick's reading a command overtook began before this tick: it keeps its hold
+        // as one begun before a tick does. Held at the last tick or by a command, the text
+        // is older than this position and goes by the rules of the position it is read in,
+        // as a reply that begins after a tick does: what a command held may be text the
+        // position it was held in never asked for.
         if (!std::exchange(m_heldSinceTick, false))
             m_heldPosition.reset();
         return;
@@ -178,8 +181,10 @@ void ReplyParser::positionEnding() {
 }
 
 void ReplyParser::pollQuerySent() {
-    if (isReadingPosition(m_state.myTimer))
+    // Behind a query still unanswered, the first text to come may be that query's reply.
+    if (m_textSinceQuery && isReadingPosition(m_state.myTimer))
         m_awaitedReading = m_state.myTimer;
+    m_textSinceQuery = false;
 }
 
 void ReplyParser::commandSent(bool movesPosition) {
@@ -188,10 +193,8 @@ void ReplyParser::commandSent(bool movesPosition) {
     m_digitReplySuperseded = m_digitReplySuperseded || !partialLine().isEmpty();
     if (!movesPosition)
         return;
-    if (!m_heldPosition) {
+    if (!m_heldPosition)
         holdBegunReply(false);
-        m_heldSinceTick = m_heldPosition.has_value();
-    }
     // The tick's reading, none of it here yet, is still the supply's next reply. Only into
     // an empty buffer: behind text already waiting it would not be at the buffer's head,
     // where a held reply is read.

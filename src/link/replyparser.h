@@ -80,7 +80,7 @@ private:
     // The position a reply begun before the last tick or command answers, until that
     // reply's line is complete.
     std::optional<qint16> m_heldPosition;
-    // The hold was made by a command since the last tick, not at it.
+    // The hold is of the tick's reading that a command overtook, made since the last tick.
     bool m_heldSinceTick = false;
     // A command was sent while the waiting text had begun: it is no output, mode or channel
     // reply to hold at a tick.
@@ -88,6 +88,8 @@ private:
     // The reading position whose query the last tick sent, until text comes or the
     // position moves.
     std::optional<qint16> m_awaitedReading;
+    // Text came since the last poll query: that query is no longer waiting for its reply.
+    bool m_textSinceQuery = true;
     // A command moved the position before any of that reading came: held once its first
     // character arrives, if it begins as a reading does.
     std::optional<qint16> m_readingToCome;

@@ -375,9 +375,11 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
     QTest::newRow("readingToComeForCommandsOwnPositionAfterTick")
         << 2 << QStringList{"tick", "click:VOLSetCmd", "in:+1.2", "tick", "mark", "in:5000E+01\r\n"}
         << QStringList{} << QStringList{"CVLab=12.5", "CCLab=0.000"};
-    QTest::newRow("readingBegunAtCommandCompletedAfterTick")
-        << 0 << QStringList{"tick", "in:+1.2", "click:VOLSetCmd", "tick", "mark", "in:5000E+01\r\n"}
-        << QStringList{} << QStringList{"ReadVolLab=12.5", "CVLab=0", "CCLab=0.000"};
+    // Behind a query still unanswered, the first reading to come may answer that one.
+    QTest::newRow("backlogNotTakenAsTicksReading")
+        << 0
+        << QStringList{"tick", "tick", "version", "mark", "in:+1.25000E+01\r\n+2.00000E+00\r\n"}
+        << QStringList{} << QStringList{"ReadVolLab=0", "ReadCurrentLab=0.000", "LabVersion="};
     // Only a reading is taken so, and only until the next tick.
     QTest::newRow("unansweredQueryLeavesVersionAlone")
         << 0 << QStringList{"tick", "mark", "version", "in:V1.02\r\n"}
