@@ -198,15 +198,16 @@ void ReplyParser::commandSent(bool movesPosition) {
     // The tick's reading, none of it here yet, is still the supply's next reply. Only into
     // an empty buffer: behind text already waiting it would not be at the buffer's head,
     // where a held reply is read.
-    if (!m_heldPosition && !m_readingToCome && m_awaitedReading && m_state.RxMsgStr.isEmpty())
+    if (!m_heldPosition && m_awaitedReading && m_state.RxMsgStr.isEmpty())
         m_readingToCome = m_awaitedReading;
     m_awaitedReading.reset();
 }
 
 void ReplyParser::holdReadingToCome() {
+    // Set only into an empty buffer, which holds nothing: this is the first text since.
     if (m_state.RxMsgStr.isEmpty())
         return;
-    if (!m_heldPosition && isSign(m_state.RxMsgStr.front())) {
+    if (isSign(m_state.RxMsgStr.front())) {
         m_heldPosition = m_readingToCome;
         m_heldSinceTick = true;
     }

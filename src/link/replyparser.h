@@ -14,9 +14,9 @@ namespace Qelvan {
 // Collects what the supply sends and interprets it under the current poll position
 // (PanelState::myTimer), or a reply begun before the last tick or command, or the tick's
 // reading that a command overtook, under the position it answers. Every complete reply in
-// a read is consumed. The signals are
-// delivered synchronously: a handler may change the shared state (a tracking-mode
-// button's action stores a new position), and the parse goes on with the new state.
+// a read is consumed. The signals are delivered synchronously: a handler may change the
+// shared state (a tracking-mode button's action stores a new position), and the parse goes
+// on with the new state.
 class ReplyParser : public QObject {
     Q_OBJECT
 public:
