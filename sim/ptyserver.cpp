@@ -275,6 +275,9 @@ QByteArray PtyServer::withNoise(const QByteArray &reply) {
 }
 
 void PtyServer::enqueue(const QByteArray &reply) {
+    // Hanging up: commands read in the same go as the last answered one get no reply.
+    if (m_hangupClock.isValid())
+        return;
     QByteArray bytes = withNoise(reply);
     if (m_queuedBytes + bytes.size() > QueueLimitBytes)
         return;

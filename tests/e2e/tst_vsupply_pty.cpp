@@ -52,6 +52,7 @@ private slots:
     void replies();
     void reopen();
     void deadClientsLockIsReleased();
+    void hangupClosesTheLine_data();
     void hangupClosesTheLine();
 };
 
@@ -141,7 +142,15 @@ void TestVsupplyPty::deadClientsLockIsReleased() {
     QVERIFY(roundTrip());
 }
 
+void TestVsupplyPty::hangupClosesTheLine_data() {
+    QTest::addColumn<QByteArray>("commands");
+    QTest::newRow("oneQuery") << QByteArray("*IDN?CR");
+    // Read in one go with the first: the supply is hanging up once the first is answered.
+    QTest::newRow("secondQueryInSameWrite") << QByteArray("*IDN?CR*IDN?CR");
+}
+
 void TestVsupplyPty::hangupClosesTheLine() {
+    QFETCH(QByteArray, commands);
     VirtualSupply supply({"--hangup-after", "1"});
     DeviceSerialPort port;
     QSignalSpy lost(&port, &DeviceSerialPort::connectionLost);
@@ -150,8 +159,8 @@ void TestVsupplyPty::hangupClosesTheLine() {
     port.setPortName(supply.path());
     QCOMPARE(port.open(), PortError::None);
 
-    QCOMPARE(port.write("*IDN?CR"), PortError::None);
-    // The last reply still arrives before the line goes.
+    QCOMPARE(port.write(commands), PortError::None);
+    // The last reply still arrives before the line goes, and nothing after it.
     QVERIFY(lost.wait(ReplyTimeoutMs));
     QCOMPARE(rx.bytes, Qelvan::SupplyEngine::identity());
     QVERIFY(!port.isOpen());
