@@ -144,6 +144,8 @@ void QelvanMain::wireControls() {
 void QelvanMain::wireConversation() {
     ReplyParser &parser = m_conversation.parser();
     connect(&parser, &ReplyParser::logReceived, m_log, &CommLog::LogReceived);
+    // The log's own length is its only bound: emptied by the byte count, it would be wiped
+    // at every reading for the rest of a long run.
     connect(&parser, &ReplyParser::numericReplyDecoded, this,
             [this] { m_log->clearIfLongerThan(LogLengthLimit); });
     connect(&parser, &ReplyParser::readingShown, this, [this](qint16 state, const QString &text) {

@@ -66,6 +66,8 @@ private slots:
     void pollTickLogsAndShows();
     void countersCountAndReset();
     void logLengthRule();
+    void logKeptPastAnyByteCount_data();
+    void logKeptPastAnyByteCount();
     void floodShowsNewestOncePerFrame();
     void supplyTextIsPlain();
 };
@@ -634,6 +636,28 @@ void TestPanelCommands::logLengthRule() {
     panel.w().TxtReceive->setPlainText(QStringLiteral("note"));
     panel.w().ClrAlarmAmd->click();
     QCOMPARE(panel.window->log().text(), QStringLiteral("noteTX>>:OUTPut:PROTection:CLEarCR\r\n"));
+}
+
+// The log is bounded by its own length only: a large received-byte count never empties it,
+// which would wipe it at every reading for the rest of a long run.
+void TestPanelCommands::logKeptPastAnyByteCount_data() {
+    QTest::addColumn<qint64>("countBefore");
+    QTest::newRow("countReachesLimitOfOldRule") << qint64(65534 - 14);
+    QTest::newRow("countPastLimitOfOldRule") << qint64(65535 - 14);
+    QTest::newRow("countFarPast32Bits") << (qint64(1) << 40);
+}
+
+void TestPanelCommands::logKeptPastAnyByteCount() {
+    QFETCH(qint64, countBefore);
+    PanelFixture panel;
+    panel.open();
+    panel.state().myTimer = MeasuredVoltage;
+    panel.state().RxCount = countBefore;
+    const QByteArray reading("+1.25000E+01\r\n");
+    panel.port.inject(reading);
+    QCOMPARE(panel.window->log().text(), QStringLiteral("\r\nRX<<:+1.25000E+01\r\n"));
+    QCOMPARE(panel.w().TxtRXCount->text(), QStringLiteral("RX:%1").arg(countBefore + 14));
+    QCOMPARE(panel.w().ReadVolLab->text(), QStringLiteral("12.5"));
 }
 
 // A supply that sends faster than it is asked: every reply is parsed and logged, and the
