@@ -41,6 +41,7 @@ private slots:
     void ratingPickShowsLimits();
     void ratingRecomputedOnModeReply();
     void modeReplyRecomputesAfterModeButtons();
+    void modeReplyBeforeAnyRating();
     void overflowingTypedRatingLeavesDisplay();
     void longDefaultKeptWholeTypingLimited();
     void typedTextIsNotCompleted_data();
@@ -137,6 +138,29 @@ void TestPanelCommands::modeReplyRecomputesAfterModeButtons() {
     panel.state().myTimer = TrackingMode;
     panel.port.inject("0\r\n");
     QCOMPARE(w.CVSetText->text(), QStringLiteral("12"));
+}
+
+void TestPanelCommands::modeReplyBeforeAnyRating() {
+    // No rating chosen yet: the recompute makes every limit 0, so each row sets 0 only.
+    PanelFixture panel;
+    const PanelWidgets &w = panel.w();
+    panel.open();
+    panel.state().myTimer = TrackingMode;
+    panel.port.inject("1\r\n");
+    QCOMPARE(panel.state().PowerMode, qint16(1));
+    QCOMPARE(w.VOLSetLab->text(), QStringLiteral("恒压值范围: 0 - 0"));
+    for (int row = 0; row < 4; ++row) {
+        QVERIFY(setButton(w, row)->isEnabled());
+        QCOMPARE(entryBox(w, row)->text(), QStringLiteral("0"));
+        panel.port.writes.clear();
+        setButton(w, row)->click();
+        QCOMPARE(panel.port.writes.size(), 1);
+        QVERIFY(panel.port.writes.constFirst().endsWith(" 0CR"));
+        typeInto(entryBox(w, row), QStringLiteral("0.001"));
+        setButton(w, row)->click();
+        QCOMPARE(panel.port.writes.size(), 1);
+        QCOMPARE(panel.prompter.boxes.size(), row + 1);
+    }
 }
 
 void TestPanelCommands::overflowingTypedRatingLeavesDisplay() {
