@@ -144,8 +144,7 @@ struct Harness {
     }
 
     void checkReading(qint16 position, const QString &text) {
-        check(position >= MeasuredVoltage && position <= OverCurrentLevel,
-              "a reading belongs to positions 1..6", text);
+        check(isReadingPosition(position), "a reading belongs to positions 1..6", text);
         check(position == state.myTimer || movedFrom.contains(position),
               "a reading is shown under the current position or one a move ended", text);
         check(!text.isEmpty() && std::all_of(text.cbegin(), text.cend(), isReadingChar),

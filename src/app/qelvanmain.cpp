@@ -149,7 +149,7 @@ void QelvanMain::wireConversation() {
     connect(&parser, &ReplyParser::numericReplyDecoded, this,
             [this] { m_log->clearIfLongerThan(LogLengthLimit); });
     connect(&parser, &ReplyParser::readingShown, this, [this](qint16 state, const QString &text) {
-        if (state >= MeasuredVoltage && state <= OverCurrentLevel) {
+        if (isReadingPosition(state)) {
             m_readings[std::size_t(state - MeasuredVoltage)] = text;
             m_readingsPacer.count();
         }

@@ -23,4 +23,9 @@ enum PollState : qint16 {
 inline constexpr qint16 FirstPollState = 1;
 inline constexpr qint16 LastPollState = 18;
 
+// The positions whose reply is a numeric reading.
+constexpr bool isReadingPosition(qint16 state) {
+    return state >= MeasuredVoltage && state <= OverCurrentLevel;
+}
+
 } // namespace Qelvan

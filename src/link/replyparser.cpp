@@ -36,10 +36,6 @@ qsizetype lineEnd(QStringView text) {
     return found == end ? -1 : found - begin;
 }
 
-bool isReadingPosition(qint16 state) {
-    return state >= MeasuredVoltage && state <= OverCurrentLevel;
-}
-
 bool isDigitPosition(qint16 state) {
     return state >= OutputState && state <= ActiveChannel;
 }

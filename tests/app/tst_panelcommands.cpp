@@ -665,22 +665,22 @@ void TestPanelCommands::logLengthRule() {
 // The log is bounded by its own length only: a large received-byte count never empties it,
 // which would wipe it at every reading for the rest of a long run.
 void TestPanelCommands::logKeptPastAnyByteCount_data() {
-    QTest::addColumn<qint64>("countBefore");
-    QTest::newRow("countReachesLimitOfOldRule") << qint64(65534 - 14);
-    QTest::newRow("countPastLimitOfOldRule") << qint64(65535 - 14);
+    QTest::addColumn<qint64>("countAfter");
+    QTest::newRow("countReachesLimitOfOldRule") << qint64(65534);
+    QTest::newRow("countPastLimitOfOldRule") << qint64(65535);
     QTest::newRow("countFarPast32Bits") << (qint64(1) << 40);
 }
 
 void TestPanelCommands::logKeptPastAnyByteCount() {
-    QFETCH(qint64, countBefore);
+    QFETCH(qint64, countAfter);
     PanelFixture panel;
     panel.open();
     panel.state().myTimer = MeasuredVoltage;
-    panel.state().RxCount = countBefore;
     const QByteArray reading("+1.25000E+01\r\n");
+    panel.state().RxCount = countAfter - reading.size();
     panel.port.inject(reading);
     QCOMPARE(panel.window->log().text(), QStringLiteral("\r\nRX<<:+1.25000E+01\r\n"));
-    QCOMPARE(panel.w().TxtRXCount->text(), QStringLiteral("RX:%1").arg(countBefore + 14));
+    QCOMPARE(panel.w().TxtRXCount->text(), QStringLiteral("RX:%1").arg(countAfter));
     QCOMPARE(panel.w().ReadVolLab->text(), QStringLiteral("12.5"));
 }
 
