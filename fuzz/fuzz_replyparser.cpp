@@ -68,7 +68,8 @@ struct Harness {
     QList<qint16> commandsEnded;
 
     void commandMoves(qint16 to) {
-        parser.commandSent(true);
+        // The version and identity reads are the commands the supply answers.
+        parser.commandSent(true, to == VersionLine || to == IdentityLine);
         movedFrom.append(state.myTimer);
         commandsEnded.append(state.myTimer);
         state.myTimer = to;

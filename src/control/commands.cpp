@@ -29,11 +29,11 @@ CommandPlan clearAlarmCommand() {
 }
 
 CommandPlan versionCommand() {
-    return {VersionQuery + CommandEnd, VersionLine, true, true};
+    return {VersionQuery + CommandEnd, VersionLine, true, true, true};
 }
 
 CommandPlan identityCommand() {
-    return {IdentityQuery + CommandEnd, IdentityLine, true, true};
+    return {IdentityQuery + CommandEnd, IdentityLine, true, true, true};
 }
 
 bool channelsEnabled(qint16 mode) {

@@ -180,10 +180,17 @@ void ReplyParser::pollQuerySent() {
     // Behind a query still unanswered, the first text to come may be that query's reply.
     if (m_textSinceQuery && isReadingPosition(m_state.myTimer))
         m_awaitedReading = m_state.myTimer;
+    // Text since the last query was its reply, taken or held; with none at all that reply
+    // may still come, late, ahead of this one.
+    const int ahead =
+        m_textSinceQuery ? int(m_heldPosition.has_value()) : std::min(m_repliesOwed, 1);
+    m_repliesOwed = ahead + 1;
     m_textSinceQuery = false;
 }
 
-void ReplyParser::commandSent(bool movesPosition) {
+void ReplyParser::commandSent(bool movesPosition, bool asksReply) {
+    if (asksReply)
+        m_repliesOwed = std::min(m_repliesOwed + 1, 2);
     if (m_heldPosition && isDigitPosition(*m_heldPosition))
         m_heldPosition.reset();
     m_digitReplySuperseded = m_digitReplySuperseded || !partialLine().isEmpty();
@@ -220,9 +227,16 @@ QStringView ReplyParser::partialLine() const {
 void ReplyParser::holdBegunReply(bool outputModeOrChannel) {
     // Only a line not yet complete, and only one that begins as this position's reply
     // does: a whole line still waiting is text this position's rules refused, and a stray
-    // byte is no reply.
+    // byte is no reply. Nor is text that came after the owed replies were all taken. And
+    // only a line at the buffer's head, where a held reply is read: a refused line ahead
+    // of it would be read in its place.
+    if (m_repliesOwed == 0)
+        return;
     const QStringView partial = partialLine();
     if (partial.isEmpty())
+        return;
+    const QStringView ahead = QStringView(m_state.RxMsgStr).chopped(partial.size());
+    if (std::any_of(ahead.cbegin(), ahead.cend(), [](QChar c) { return c != Cr && c != Lf; }))
         return;
     const QChar first = partial.front();
     const qint16 state = m_state.myTimer;
@@ -286,7 +300,7 @@ bool ReplyParser::parseIdentityOrVersion(qint16 state) {
     if (isDigitLine(buffer)) {
         const QString reply = buffer.left(DigitReplyMinLength);
         buffer.remove(0, DigitReplyMinLength);
-        emit logReceived(reply);
+        replyTaken(reply);
         return true;
     }
     const qsizetype cr = buffer.indexOf(Cr);
@@ -309,7 +323,7 @@ bool ReplyParser::parseIdentityOrVersion(qint16 state) {
         emit identityShown(shown);
     else
         emit versionShown(shown);
-    emit logReceived(taken);
+    replyTaken(taken);
     return true;
 }
 
@@ -322,7 +336,7 @@ bool ReplyParser::parseDigit(qint16 state) {
     // what follows answers the query sent since.
     const QString reply = m_heldPosition ? buffer.left(buffer.indexOf(Lf) + 1) : buffer;
     buffer.remove(0, reply.size());
-    emit logReceived(reply.left(DigitReplyMinLength));
+    replyTaken(reply.left(DigitReplyMinLength));
 
     if (state == OutputState) {
         if (reply.startsWith(QLatin1Char('0')))
@@ -357,6 +371,12 @@ bool ReplyParser::parseDigit(qint16 state) {
     return true;
 }
 
+void ReplyParser::replyTaken(const QString &logged) {
+    if (m_repliesOwed > 0)
+        --m_repliesOwed;
+    emit logReceived(logged);
+}
+
 bool ReplyParser::parseNumericLine() {
     QString &buffer = m_state.RxMsgStr;
     const qsizetype lf = lineEnd(buffer);
@@ -376,7 +396,7 @@ bool ReplyParser::parseNumericLine() {
     }
     const QString reply = buffer.left(NumericReplyLength);
     buffer.remove(0, lineLength);
-    emit logReceived(reply);
+    replyTaken(reply);
     const std::optional<QString> text = decodeNumeric(reply);
     if (!text)
         return true;

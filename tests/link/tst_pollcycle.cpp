@@ -58,6 +58,7 @@ private slots:
     void receivedBytesReachParser();
     void replyBegunBeforeTickKeepsItsPosition_data();
     void replyBegunBeforeTickKeepsItsPosition();
+    void lateReplyLeavesNextOneOwed();
 };
 
 void TestPollCycle::queryTable_data() {
@@ -318,46 +319,62 @@ void TestPollCycle::receivedBytesReachParser() {
 
 void TestPollCycle::replyBegunBeforeTickKeepsItsPosition_data() {
     QTest::addColumn<qint16>("position");
-    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArrayList>("head"); // the reads before the tick
     QTest::addColumn<int>("ticksBetween");
     QTest::addColumn<QByteArray>("tail");
     QTest::addColumn<QStringList>("events");
 
     // A slow line or a slow supply: the reply's first bytes come before the next tick, the
     // rest after it. It answers the query sent before the tick.
-    QTest::newRow("reading") << qint16(1) << QByteArray("+1.25000E+0") << 1 << QByteArray("1\r\n")
+    QTest::newRow("reading") << qint16(1) << QByteArrayList{"+1.25000E+0"} << 1
+                             << QByteArray("1\r\n")
                              << QStringList{QStringLiteral("reading 1 12.5")};
     QTest::newRow("lastReadingAheadOfOutput")
-        << qint16(6) << QByteArray("+1.0") << 1 << QByteArray("0000E-01\r\n")
+        << qint16(6) << QByteArrayList{"+1.0"} << 1 << QByteArray("0000E-01\r\n")
         << QStringList{QStringLiteral("reading 6 0.1")};
     // Read under the mode position, the output reply "1" would switch the supply to
     // parallel.
-    QTest::newRow("outputAheadOfMode") << qint16(7) << QByteArray("1") << 1 << QByteArray("\r\n")
-                                       << QStringList{QStringLiteral("output on")};
-    QTest::newRow("modeAheadOfChannel") << qint16(8) << QByteArray("2\r") << 1 << QByteArray("\n")
-                                        << QStringList{QStringLiteral("mode 2")};
-    QTest::newRow("channelAheadOfIdle") << qint16(9) << QByteArray("2") << 1 << QByteArray("\r\n")
-                                        << QStringList{QStringLiteral("channel 2")};
+    QTest::newRow("outputAheadOfMode")
+        << qint16(7) << QByteArrayList{"1"} << 1 << QByteArray("\r\n")
+        << QStringList{QStringLiteral("output on")};
+    QTest::newRow("modeAheadOfChannel")
+        << qint16(8) << QByteArrayList{"2\r"} << 1 << QByteArray("\n")
+        << QStringList{QStringLiteral("mode 2")};
+    QTest::newRow("channelAheadOfIdle")
+        << qint16(9) << QByteArrayList{"2"} << 1 << QByteArray("\r\n")
+        << QStringList{QStringLiteral("channel 2")};
     // Only a reply begun before the tick is held, and for one tick: later text goes by the
     // rules of the position it is read in.
     QTest::newRow("wholeReplyAfterTick")
-        << qint16(1) << QByteArray() << 1 << QByteArray("+1.25000E+01\r\n")
+        << qint16(1) << QByteArrayList{} << 1 << QByteArray("+1.25000E+01\r\n")
         << QStringList{QStringLiteral("reading 2 12.5")};
     QTest::newRow("lineEndsOnlyBeforeTick")
-        << qint16(1) << QByteArray("\r\n") << 1 << QByteArray("+1.25000E+01\r\n")
+        << qint16(1) << QByteArrayList{"\r\n"} << 1 << QByteArray("+1.25000E+01\r\n")
         << QStringList{QStringLiteral("reading 2 12.5")};
     // A held line its position's rules refuse, once complete, holds up nothing behind it.
     QTest::newRow("refusedIdentityThenReading")
-        << qint16(18) << QByteArray("QPS3005") << 1 << QByteArray("\r\n+1.25000E+01\r\n")
+        << qint16(18) << QByteArrayList{"QPS3005"} << 1 << QByteArray("\r\n+1.25000E+01\r\n")
         << QStringList{QStringLiteral("reading 1 12.5")};
+    // Text after the position's reply was taken is no reply of it, whatever it begins with:
+    // a stray byte must not carry the next position's reply into this one's label or switch.
+    QTest::newRow("strayByteAfterReading")
+        << qint16(5) << QByteArrayList{"+5.00000E+00\r\n+"} << 1 << QByteArray("+6.00000E+00\r\n")
+        << QStringList{QStringLiteral("reading 5 5"), QStringLiteral("reading 6 6")};
+    QTest::newRow("strayDigitAfterOutput")
+        << qint16(7) << QByteArrayList{"1\r\n", "0"} << 1 << QByteArray("0\r\n")
+        << QStringList{QStringLiteral("output on")};
+    // A refused line ahead of the begun one would be read in its place, and the output reply
+    // behind it as the mode.
+    QTest::newRow("refusedLineAheadOfOutput")
+        << qint16(7) << QByteArrayList{"x\n1"} << 1 << QByteArray("\r\n") << QStringList{};
     QTest::newRow("heldForOneTickOnly")
-        << qint16(1) << QByteArray("+1.25000E+0") << 2 << QByteArray("1\r\n")
+        << qint16(1) << QByteArrayList{"+1.25000E+0"} << 2 << QByteArray("1\r\n")
         << QStringList{QStringLiteral("reading 3 12.5")};
 }
 
 void TestPollCycle::replyBegunBeforeTickKeepsItsPosition() {
     QFETCH(qint16, position);
-    QFETCH(QByteArray, head);
+    QFETCH(QByteArrayList, head);
     QFETCH(int, ticksBetween);
     QFETCH(QByteArray, tail);
     QFETCH(QStringList, events);
@@ -383,14 +400,35 @@ void TestPollCycle::replyBegunBeforeTickKeepsItsPosition() {
 
     conv.PollTick();
     QCOMPARE(state.myTimer, position);
-    if (!head.isEmpty())
-        port.inject(head);
+    for (const QByteArray &read : head)
+        port.inject(read);
     for (int i = 0; i < ticksBetween; ++i)
         conv.PollTick();
     port.inject(tail);
     QCOMPARE(seen, events);
     // The position moves on as it would have.
     QCOMPARE(state.myTimer, nextPollState(position + ticksBetween - 1));
+}
+
+void TestPollCycle::lateReplyLeavesNextOneOwed() {
+    // A reply more than a period late is read under the position it comes in; the reply
+    // behind it is still owed, and begun before the next tick it keeps its own position.
+    FakeSerialPort port;
+    port.setPortName(QStringLiteral("COM3"));
+    QCOMPARE(port.open(), PortError::None);
+    PanelState state;
+    state.myTimer = MeasuredCurrent;
+    Conversation conv(port, state);
+    QSignalSpy shown(&conv.parser(), &ReplyParser::readingShown);
+
+    conv.PollTick(); // asks for position 3
+    conv.PollTick(); // asks for position 4, nothing heard yet
+    port.inject("+3.00000E+00\r\n+4.0");
+    conv.PollTick();
+    port.inject("0000E+00\r\n");
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0), (QVariantList{qint16(4), QStringLiteral("3")}));
+    QCOMPARE(shown.at(1), (QVariantList{qint16(4), QStringLiteral("4")}));
 }
 
 QTEST_GUILESS_MAIN(TestPollCycle)
