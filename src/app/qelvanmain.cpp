@@ -368,11 +368,6 @@ void QelvanMain::setpointClicked(Setpoint which) {
 void QelvanMain::SetTrackingMode(qint16 mode) {
     sendPlan(trackingModeCommand(mode));
     m_state.PowerMode = mode;
-    // The limits stay as they are until the supply's next mode reply, which must recompute
-    // them even when it reports the mode they were last recomputed for: a rating chosen in
-    // between was computed for this mode, perhaps series, and would let a doubled setpoint
-    // through in independent mode.
-    m_state.PowerModeBack = PanelState::NoPowerMode;
     const bool enabled = channelsEnabled(mode);
     m_w.OP1->setEnabled(enabled);
     m_w.Op2->setEnabled(enabled);
@@ -437,7 +432,16 @@ bool QelvanMain::eventFilter(QObject *watched, QEvent *event) {
 
 // ---- ratings ------------------------------------------------------------------------
 
+void QelvanMain::markLimitsUnconfirmed() {
+    // Limits computed for a mode the supply has not reported, perhaps series, must be
+    // recomputed at its next mode reply even when that reports the mode last confirmed:
+    // kept in independent mode they would let a doubled setpoint through.
+    if (m_state.PowerMode != m_state.PowerModeBack)
+        m_state.PowerModeBack = PanelState::NoPowerMode;
+}
+
 void QelvanMain::applyVoltageRating() {
+    markLimitsUnconfirmed();
     const RatingOutcome outcome = ApplyVoltageRating(m_w.PowerTypeCombVol->currentText(), m_state);
     if (!outcome.ok())
         return;
@@ -450,6 +454,7 @@ void QelvanMain::applyVoltageRating() {
 }
 
 void QelvanMain::applyCurrentRating() {
+    markLimitsUnconfirmed();
     const RatingOutcome outcome = ApplyCurrentRating(m_w.PowerTypeCombCur->currentText(), m_state);
     if (!outcome.ok())
         return;

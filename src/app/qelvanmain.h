@@ -95,6 +95,7 @@ private:
     void exitPanel();
 
     // Ratings.
+    void markLimitsUnconfirmed();
     void applyVoltageRating();
     void applyCurrentRating();
 

@@ -133,8 +133,14 @@ void TestPanelCommands::modeReplyRecomputesAfterModeButtons() {
     QCOMPARE(w.CURSetLab->text(), QStringLiteral("恒流值范围:0 - 5.25"));
     QCOMPARE(panel.state().CVSetValueMax, 31.5);
 
-    // Confirmed and unchanged since: the next reply leaves the operator's entries alone.
+    // Confirmed and unchanged since: the next reply leaves the operator's entries alone, and
+    // so it does after mode buttons with no rating chosen in between.
     w.CVSetText->setText(QStringLiteral("12"));
+    panel.state().myTimer = TrackingMode;
+    panel.port.inject("0\r\n");
+    QCOMPARE(w.CVSetText->text(), QStringLiteral("12"));
+    w.PARcmd->click();
+    w.INDcmd->click();
     panel.state().myTimer = TrackingMode;
     panel.port.inject("0\r\n");
     QCOMPARE(w.CVSetText->text(), QStringLiteral("12"));
