@@ -22,8 +22,11 @@ namespace Qelvan {
 
 namespace {
 
+// The nearest pixel, on either side of zero: two controls sit 60 twips left of or above
+// their frame.
 int px(int twips) {
-    return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
+    const int half = TwipsPerPixel / 2;
+    return twips < 0 ? -((half - twips) / TwipsPerPixel) : (twips + half) / TwipsPerPixel;
 }
 
 template <typename W> W *place(QWidget *parent, const char *name, int l, int t, int w, int h) {
@@ -188,7 +191,9 @@ PanelWidgets buildPanelWidgets(QWidget *window) {
                           {"300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "28800",
                            "38400", "56000", "128000", "256000"},
                           750, 465, 1000, 300);
-    w.CboBaudrate->setCurrentText(QStringLiteral("9600"));
+    // The entry itself, not only its text: the list opens at it and the arrow keys step
+    // from it.
+    w.CboBaudrate->setCurrentIndex(w.CboBaudrate->findText(QStringLiteral("9600")));
     centred(w.Frame1, "Label6", QStringLiteral("校验位"), 45, 825, 600, 255);
     w.CboParitybit = combo(w.Frame1, placeholder, "CboParitybit",
                            {"NONE", "ODD", "ENEV", "SPACE", "MARK"}, 750, 765, 1000, 300);

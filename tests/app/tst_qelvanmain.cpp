@@ -211,6 +211,7 @@ void TestQelvanMain::startUpState() {
     QCOMPARE(w.PowerTypeCombCur->itemText(6), QStringLiteral("1   A"));
     QCOMPARE(w.PowerTypeCombVol->currentText(), QString());
     QCOMPARE(w.PowerTypeCombCur->currentText(), QString());
+    QCOMPARE(w.CboBaudrate->currentIndex(), w.CboBaudrate->findText(QStringLiteral("9600")));
     QCOMPARE(w.CboParitybit->count(), 5);
     QCOMPARE(w.CboParitybit->itemText(2), QStringLiteral("ENEV"));
 
@@ -237,6 +238,9 @@ void TestQelvanMain::startUpState() {
 void TestQelvanMain::everyControlInsideWindow() {
     Panel panel;
     QCOMPARE(panel.window->size(), QSize(628, 604));
+    // Places left of or above the client area round to the nearest pixel too.
+    QCOMPARE(panel.w().Frame1->pos(), QPoint(0, -4));
+    QCOMPARE(panel.w().TxtStatus->pos(), QPoint(-4, 564));
     QVERIFY(panel.window->minimumSize() == panel.window->maximumSize());
     const QRect client = panel.window->rect();
     const auto widgets = panel.window->findChildren<QWidget *>();
