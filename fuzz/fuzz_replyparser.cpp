@@ -68,8 +68,7 @@ struct Harness {
     QList<qint16> commandsEnded;
 
     void commandMoves(qint16 to) {
-        // The version and identity reads are the commands the supply answers.
-        parser.commandSent(true, to == VersionLine || to == IdentityLine);
+        parser.commandSent(true);
         movedFrom.append(state.myTimer);
         commandsEnded.append(state.myTimer);
         state.myTimer = to;

@@ -29,11 +29,11 @@ CommandPlan clearAlarmCommand() {
 }
 
 CommandPlan versionCommand() {
-    return {VersionQuery + CommandEnd, VersionLine, true, true, true};
+    return {VersionQuery + CommandEnd, VersionLine, true, true};
 }
 
 CommandPlan identityCommand() {
-    return {IdentityQuery + CommandEnd, IdentityLine, true, true, true};
+    return {IdentityQuery + CommandEnd, IdentityLine, true, true};
 }
 
 bool channelsEnabled(qint16 mode) {

@@ -14,7 +14,6 @@ struct CommandPlan {
     std::optional<PollState> next; // stored into myTimer after the write
     bool readPause = false;        // bReadVersion := true after the write
     bool logged = true;            // LogSent with the text
-    bool asksReply = false;        // the supply answers it with a line
 };
 
 CommandPlan trackingModeCommand(qint16 mode); // SOUR:MODE mCR, then position 3

@@ -40,6 +40,10 @@ bool isDigitPosition(qint16 state) {
     return state >= OutputState && state <= ActiveChannel;
 }
 
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
 bool isSign(QChar c) {
     return c == QLatin1Char('+') || c == QLatin1Char('-');
 }
@@ -91,8 +95,15 @@ std::optional<QString> decodeNumeric(QStringView reply) {
 int digitValue(QStringView reply) {
     if (reply.size() < 2 || reply[1] != Cr)
         return -1;
-    const char16_t c = reply[0].unicode();
-    return c >= u'0' && c <= u'9' ? c - u'0' : -1;
+    return isDigit(reply[0]) ? reply[0].unicode() - u'0' : -1;
+}
+
+// A held line that begins with two reply starts, two signs or two digits, had a stray byte:
+// after the position's reply, glued ahead of the next one (most often), or inside the held
+// reply. Either reading of it may put a value in the wrong place, so it is shown nowhere.
+bool twoReplyStarts(QStringView line) {
+    return line.size() > 1 &&
+           ((isSign(line[0]) && isSign(line[1])) || (isDigit(line[0]) && isDigit(line[1])));
 }
 
 // A whole digit reply at the start: digit, CR, LF.
@@ -180,17 +191,10 @@ void ReplyParser::pollQuerySent() {
     // Behind a query still unanswered, the first text to come may be that query's reply.
     if (m_textSinceQuery && isReadingPosition(m_state.myTimer))
         m_awaitedReading = m_state.myTimer;
-    // Text since the last query was its reply, taken or held; with none at all that reply
-    // may still come, late, ahead of this one.
-    const int ahead =
-        m_textSinceQuery ? int(m_heldPosition.has_value()) : std::min(m_repliesOwed, 1);
-    m_repliesOwed = ahead + 1;
     m_textSinceQuery = false;
 }
 
-void ReplyParser::commandSent(bool movesPosition, bool asksReply) {
-    if (asksReply)
-        m_repliesOwed = std::min(m_repliesOwed + 1, 2);
+void ReplyParser::commandSent(bool movesPosition) {
     if (m_heldPosition && isDigitPosition(*m_heldPosition))
         m_heldPosition.reset();
     m_digitReplySuperseded = m_digitReplySuperseded || !partialLine().isEmpty();
@@ -227,14 +231,12 @@ QStringView ReplyParser::partialLine() const {
 void ReplyParser::holdBegunReply(bool outputModeOrChannel) {
     // Only a line not yet complete, and only one that begins as this position's reply
     // does: a whole line still waiting is text this position's rules refused, and a stray
-    // byte is no reply. Nor is text that came after the owed replies were all taken. And
-    // only a line at the buffer's head, where a held reply is read: a refused line ahead
-    // of it would be read in its place.
-    if (m_repliesOwed == 0)
-        return;
+    // byte is no reply.
     const QStringView partial = partialLine();
     if (partial.isEmpty())
         return;
+    // Only a line at the buffer's head, where a held reply is read: a refused line ahead of
+    // it would be read in its place.
     const QStringView ahead = QStringView(m_state.RxMsgStr).chopped(partial.size());
     if (std::any_of(ahead.cbegin(), ahead.cend(), [](QChar c) { return c != Cr && c != Lf; }))
         return;
@@ -244,7 +246,7 @@ void ReplyParser::holdBegunReply(bool outputModeOrChannel) {
     if (isReadingPosition(state))
         begun = isSign(first);
     else if (isDigitPosition(state))
-        begun = outputModeOrChannel && !m_digitReplySuperseded && first >= u'0' && first <= u'9';
+        begun = outputModeOrChannel && !m_digitReplySuperseded && isDigit(first);
     else
         begun = state == VersionLine || state == IdentityLine;
     if (begun)
@@ -300,7 +302,7 @@ bool ReplyParser::parseIdentityOrVersion(qint16 state) {
     if (isDigitLine(buffer)) {
         const QString reply = buffer.left(DigitReplyMinLength);
         buffer.remove(0, DigitReplyMinLength);
-        replyTaken(reply);
+        emit logReceived(reply);
         return true;
     }
     const qsizetype cr = buffer.indexOf(Cr);
@@ -323,7 +325,7 @@ bool ReplyParser::parseIdentityOrVersion(qint16 state) {
         emit identityShown(shown);
     else
         emit versionShown(shown);
-    replyTaken(taken);
+    emit logReceived(taken);
     return true;
 }
 
@@ -336,7 +338,9 @@ bool ReplyParser::parseDigit(qint16 state) {
     // what follows answers the query sent since.
     const QString reply = m_heldPosition ? buffer.left(buffer.indexOf(Lf) + 1) : buffer;
     buffer.remove(0, reply.size());
-    replyTaken(reply.left(DigitReplyMinLength));
+    emit logReceived(reply.left(DigitReplyMinLength));
+    if (m_heldPosition && twoReplyStarts(reply))
+        return true;
 
     if (state == OutputState) {
         if (reply.startsWith(QLatin1Char('0')))
@@ -371,12 +375,6 @@ bool ReplyParser::parseDigit(qint16 state) {
     return true;
 }
 
-void ReplyParser::replyTaken(const QString &logged) {
-    if (m_repliesOwed > 0)
-        --m_repliesOwed;
-    emit logReceived(logged);
-}
-
 bool ReplyParser::parseNumericLine() {
     QString &buffer = m_state.RxMsgStr;
     const qsizetype lf = lineEnd(buffer);
@@ -394,9 +392,12 @@ bool ReplyParser::parseNumericLine() {
         buffer.remove(0, lineLength);
         return true;
     }
+    const bool heldStray = m_heldPosition && twoReplyStarts(buffer);
     const QString reply = buffer.left(NumericReplyLength);
     buffer.remove(0, lineLength);
-    replyTaken(reply);
+    emit logReceived(reply);
+    if (heldStray)
+        return true;
     const std::optional<QString> text = decodeNumeric(reply);
     if (!text)
         return true;

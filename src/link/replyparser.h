@@ -35,9 +35,8 @@ public:
     // command stores a new position, a reading or a version or identity line on its way is
     // held as at a tick, and so is a reading still to come for the tick's query: the supply
     // answers in order, so the first text after the command is that reply if it begins as
-    // a reading does and comes before the next tick. A command that asks for a line is owed
-    // its reply as a poll query is.
-    void commandSent(bool movesPosition, bool asksReply);
+    // a reading does and comes before the next tick.
+    void commandSent(bool movesPosition);
 
 signals:
     // The text to put in a received entry of the log.
@@ -75,8 +74,6 @@ private:
     bool parseIdentityOrVersion(qint16 state);
     bool parseDigit(qint16 state);
     bool parseNumericLine();
-    // Logs a reply taken out of the buffer, and counts it against the replies owed.
-    void replyTaken(const QString &logged);
 
     PanelState &m_state;
     bool m_parsing = false;
@@ -96,10 +93,6 @@ private:
     // A command moved the position before any of that reading came: held once its first
     // character arrives, if it begins as a reading does.
     std::optional<qint16> m_readingToCome;
-    // Replies the supply still owes for the queries sent: the last one's, and the one
-    // before's when it is held or no text at all came after it. Text begun once the owed
-    // replies are all taken is no reply, whatever it looks like.
-    int m_repliesOwed = 0;
 };
 
 } // namespace Qelvan

@@ -58,7 +58,7 @@ private slots:
     void receivedBytesReachParser();
     void replyBegunBeforeTickKeepsItsPosition_data();
     void replyBegunBeforeTickKeepsItsPosition();
-    void lateReplyLeavesNextOneOwed();
+    void lateReplyThenBegunOne();
 };
 
 void TestPollCycle::queryTable_data() {
@@ -355,13 +355,14 @@ void TestPollCycle::replyBegunBeforeTickKeepsItsPosition_data() {
     QTest::newRow("refusedIdentityThenReading")
         << qint16(18) << QByteArrayList{"QPS3005"} << 1 << QByteArray("\r\n+1.25000E+01\r\n")
         << QStringList{QStringLiteral("reading 1 12.5")};
-    // Text after the position's reply was taken is no reply of it, whatever it begins with:
-    // a stray byte must not carry the next position's reply into this one's label or switch.
+    // A stray byte after the position's reply looks like a reply begun: glued to the next
+    // position's reply, it must not carry that one into this one's label or switch. A
+    // stray inside a held reply looks the same, so neither position gets the line.
     QTest::newRow("strayByteAfterReading")
-        << qint16(5) << QByteArrayList{"+5.00000E+00\r\n+"} << 1 << QByteArray("+6.00000E+00\r\n")
-        << QStringList{QStringLiteral("reading 5 5"), QStringLiteral("reading 6 6")};
+        << qint16(5) << QByteArrayList{"+5.00000E+00\r\n", "+"} << 1
+        << QByteArray("+6.00000E+00\r\n") << QStringList{QStringLiteral("reading 5 5")};
     QTest::newRow("strayDigitAfterOutput")
-        << qint16(7) << QByteArrayList{"1\r\n", "0"} << 1 << QByteArray("0\r\n")
+        << qint16(7) << QByteArrayList{"1\r\n", "0"} << 1 << QByteArray("2\r\n")
         << QStringList{QStringLiteral("output on")};
     // A refused line ahead of the begun one would be read in its place, and the output reply
     // behind it as the mode.
@@ -410,9 +411,9 @@ void TestPollCycle::replyBegunBeforeTickKeepsItsPosition() {
     QCOMPARE(state.myTimer, nextPollState(position + ticksBetween - 1));
 }
 
-void TestPollCycle::lateReplyLeavesNextOneOwed() {
+void TestPollCycle::lateReplyThenBegunOne() {
     // A reply more than a period late is read under the position it comes in; the reply
-    // behind it is still owed, and begun before the next tick it keeps its own position.
+    // behind it, begun before the next tick, keeps its own position.
     FakeSerialPort port;
     port.setPortName(QStringLiteral("COM3"));
     QCOMPARE(port.open(), PortError::None);
