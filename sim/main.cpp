@@ -111,6 +111,9 @@ int main(int argc, char *argv[]) {
     sigemptyset(&ending);
     sigaddset(&ending, SIGTERM);
     sigaddset(&ending, SIGINT);
+    // A closed terminal or a quit key ends it too, and must also take the link away.
+    sigaddset(&ending, SIGHUP);
+    sigaddset(&ending, SIGQUIT);
     sigprocmask(SIG_BLOCK, &ending, nullptr);
     const int signalFd = signalfd(-1, &ending, SFD_CLOEXEC | SFD_NONBLOCK);
     if (signalFd < 0)

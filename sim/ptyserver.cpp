@@ -188,6 +188,10 @@ void PtyServer::stop() {
 }
 
 void PtyServer::onReadable() {
+    readCommands(Answer::Yes);
+}
+
+void PtyServer::readCommands(Answer answer) {
     char buffer[ReadBlock];
     for (;;) {
         const ssize_t n = ::read(m_master, buffer, sizeof buffer);
@@ -195,7 +199,7 @@ void PtyServer::onReadable() {
             break;
         for (const Exchange &exchange : m_engine.feed(QByteArrayView(buffer, n))) {
             trace(exchange);
-            if (!exchange.reply.isEmpty())
+            if (answer == Answer::Yes && !exchange.reply.isEmpty())
                 enqueue(exchange.reply);
         }
     }
@@ -222,7 +226,9 @@ void PtyServer::onSlaveClosed() {
         return;
     }
     // Nobody listens: what the supply still had to say is lost, as on a real line, and does
-    // not reach the next client.
+    // not reach the next client. That includes the answers to commands the client wrote
+    // just before it closed, still waiting to be read: they take effect unanswered.
+    readCommands(Answer::No);
     dropReplies();
     ::tcflush(m_slave, TCIFLUSH);
 }

@@ -57,6 +57,9 @@ private:
     };
 
     void onReadable();
+    enum class Answer { Yes, No };
+    // Feeds what the client wrote to the engine, replying or not.
+    void readCommands(Answer answer);
     void enqueue(const QByteArray &reply);
     void pump();
     void beginHangup();

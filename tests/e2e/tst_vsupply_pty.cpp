@@ -5,11 +5,14 @@
 #include "virtualsupply.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <sys/ioctl.h>
@@ -52,6 +55,8 @@ private slots:
     void replies();
     void reopen();
     void deadClientsLockIsReleased();
+    void goneClientsRepliesAreDropped();
+    void hangupSignalRemovesLink();
     void hangupClosesTheLine_data();
     void hangupClosesTheLine();
 };
@@ -140,6 +145,48 @@ void TestVsupplyPty::deadClientsLockIsReleased() {
     QTRY_VERIFY_WITH_TIMEOUT(!heldExclusively(path), ReplyTimeoutMs);
     QCOMPARE(port.open(), PortError::None);
     QVERIFY(roundTrip());
+}
+
+void TestVsupplyPty::goneClientsRepliesAreDropped() {
+    // A client that asks and closes before the answer: the answer must not reach whoever
+    // opens the port next, where it would be read as the reply to another query.
+    QTemporaryDir dir;
+    const QString trace = dir.filePath(QStringLiteral("trace"));
+    VirtualSupply supply(
+        {QStringLiteral("--delay"), QStringLiteral("300"), QStringLiteral("--trace"), trace});
+    const QString path = supply.path();
+    const int gone = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(gone >= 0);
+    const QByteArray query("*IDN?CR");
+    QCOMPARE(::write(gone, query.constData(), size_t(query.size())), ssize_t(query.size()));
+    ::close(gone);
+    // Seen by the supply, with nobody on the line.
+    const auto traced = [&] {
+        QFile file(trace);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("*IDN?CR");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(traced(), ReplyTimeoutMs);
+
+    DeviceSerialPort port;
+    Receiver rx(port);
+    port.setPortName(path);
+    QCOMPARE(port.open(), PortError::None);
+    QCOMPARE(port.write("SYST:VERS?CR"), PortError::None);
+    QTRY_VERIFY_WITH_TIMEOUT(rx.bytes.endsWith("\r\n"), ReplyTimeoutMs);
+    QCOMPARE(rx.bytes, QByteArray("V1.02\r\n"));
+}
+
+void TestVsupplyPty::hangupSignalRemovesLink() {
+    // Ended by a hang-up as by a terminate: the link it placed goes with it.
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("supply"));
+    VirtualSupply supply({QStringLiteral("--link"), link});
+    QVERIFY(!supply.path().isEmpty());
+    QVERIFY(QFileInfo(link).isSymLink());
+    ::kill(pid_t(supply.process().processId()), SIGHUP);
+    QVERIFY(supply.process().waitForFinished(ReplyTimeoutMs));
+    QCOMPARE(supply.process().exitStatus(), QProcess::NormalExit);
+    QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
 }
 
 void TestVsupplyPty::hangupClosesTheLine_data() {
