@@ -5,6 +5,7 @@
 # takes under one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
 
 quick=()
 micro_time=0.5

@@ -6,6 +6,7 @@
 # they are. A crash leaves its input in build-fuzz/artifacts/ and makes the script fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
 
 limit=(-max_total_time=60)
 if [[ ${1:-} == --runs ]]; then

@@ -6,7 +6,7 @@ packages=(
     qt6-base-dev qt6-serialport-dev
     fonts-noto-cjk
     xvfb xauth
-    libbenchmark-dev
+    libbenchmark-dev bsdextrautils
     clang-14 libclang-rt-14-dev
 )
 missing=()
@@ -20,5 +20,6 @@ if ((${#missing[@]})); then
     sudo_cmd=()
     if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
     "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # Through env: sudo would drop the variable from its own environment.
+    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

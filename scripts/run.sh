@@ -17,5 +17,9 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 port=$(head -n 1 "$out")
+if [ -z "$port" ] || ! kill -0 "$supply" 2>/dev/null; then
+    echo "qelvan: the virtual supply did not start" >&2
+    exit 1
+fi
 echo "Virtual supply on $port"
 ./build/src/app/qelvan --port "$port"

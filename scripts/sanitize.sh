@@ -3,6 +3,7 @@
 # UndefinedBehaviorSanitizer (gcc) into DIR (default build-asan) and runs ctest there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
 dir=${1:-build-asan}
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DQELVAN_SANITIZE=ON -DQELVAN_BENCH=OFF >/dev/null
 cmake --build "$dir" -j"$(nproc)"

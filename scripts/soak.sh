@@ -3,6 +3,7 @@
 # (default 50000 replies, about 15 minutes). Builds into build-rel.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
 replies=${1:-50000}
 seed=${2:-7}
 [[ $replies =~ ^[0-9]+$ && $seed =~ ^[0-9]+$ ]] || { echo "usage: soak.sh [REPLIES [SEED]]" >&2; exit 2; }
