@@ -26,7 +26,7 @@ namespace {
 // their frame.
 int px(int twips) {
     const int half = TwipsPerPixel / 2;
-    return twips < 0 ? -((half - twips) / TwipsPerPixel) : (twips + half) / TwipsPerPixel;
+    return (twips < 0 ? twips - half : twips + half) / TwipsPerPixel;
 }
 
 template <typename W> W *place(QWidget *parent, const char *name, int l, int t, int w, int h) {
