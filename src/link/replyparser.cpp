@@ -195,8 +195,8 @@ void ReplyParser::pollQuerySent() {
 }
 
 void ReplyParser::commandSent(bool movesPosition) {
-    if (m_heldPosition && isDigitPosition(*m_heldPosition))
-        m_heldPosition.reset();
+    // A held output, mode or channel reply keeps its hold: let go, it would be read under
+    // the position now current, as a mode or a channel the supply never reported.
     m_digitReplySuperseded = m_digitReplySuperseded || !partialLine().isEmpty();
     if (!movesPosition)
         return;
@@ -246,7 +246,7 @@ void ReplyParser::holdBegunReply(bool outputModeOrChannel) {
     if (isReadingPosition(state))
         begun = isSign(first);
     else if (isDigitPosition(state))
-        begun = outputModeOrChannel && !m_digitReplySuperseded && isDigit(first);
+        begun = outputModeOrChannel && isDigit(first);
     else
         begun = state == VersionLine || state == IdentityLine;
     if (begun)
@@ -339,7 +339,8 @@ bool ReplyParser::parseDigit(qint16 state) {
     const QString reply = m_heldPosition ? buffer.left(buffer.indexOf(Lf) + 1) : buffer;
     buffer.remove(0, reply.size());
     emit logReceived(reply.left(DigitReplyMinLength));
-    if (m_heldPosition && twoReplyStarts(reply))
+    // Begun before a command, the reply could undo what the operator just chose.
+    if (m_heldPosition && (m_digitReplySuperseded || twoReplyStarts(reply)))
         return true;
 
     if (state == OutputState) {

@@ -31,7 +31,8 @@ public:
     // The tick asked the supply for the current position's reply.
     void pollQuerySent();
     // A command went to the supply. An output, mode or channel reply on its way no longer
-    // counts: read after the command, it would undo what the operator just chose. When the
+    // counts: read after the command, it would undo what the operator just chose, so held
+    // under its position it is logged and shown nowhere. When the
     // command stores a new position, a reading or a version or identity line on its way is
     // held as at a tick, and so is a reading still to come for the tick's query: the supply
     // answers in order, so the first text after the command is that reply if it begins as
@@ -82,8 +83,8 @@ private:
     std::optional<qint16> m_heldPosition;
     // The hold is of the tick's reading that a command overtook, made since the last tick.
     bool m_heldSinceTick = false;
-    // A command was sent while the waiting text had begun: it is no output, mode or channel
-    // reply to hold at a tick.
+    // A command was sent while the waiting text had begun: held as an output, mode or channel
+    // reply, it is logged and shown nowhere.
     bool m_digitReplySuperseded = false;
     // The reading position whose query the last tick sent, until text comes or the
     // position moves.

@@ -364,6 +364,27 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
     QTest::newRow("channelClickBeatsChannelReplyAcrossTick")
         << 8 << QStringList{"tick", "in:1", "mark", "click:Op2", "tick", "in:\r\n"}
         << QStringList{"APPL 2CR"} << QStringList{"Op2"};
+    // Held across a tick, a reply the command does not answer stays under its position:
+    // read under the next one, an output reply would select a mode and a mode reply a
+    // channel, each sending its command. Begun before the command, it is shown nowhere.
+    QTest::newRow("alarmClearAfterTickKeepsOutputReplyOffModes")
+        << 6 << QStringList{"tick", "in:1", "tick", "mark", "click:ClrAlarmAmd", "in:\r\n"}
+        << QStringList{"OUTPut:PROTection:CLEarCR"}
+        << QStringList{QStringLiteral("OutPutButton=开"), "INDcmd"};
+    QTest::newRow("channelClickAfterTickKeepsOutputReplyOffModes")
+        << 6 << QStringList{"tick", "in:1", "tick", "mark", "click:Op2", "in:\r\n"}
+        << QStringList{"APPL 2CR"} << QStringList{"INDcmd", "Op2"};
+    QTest::newRow("alarmClearAfterTickKeepsModeReplyOffChannels")
+        << 7 << QStringList{"tick", "in:2", "tick", "mark", "click:ClrAlarmAmd", "in:\r\n"}
+        << QStringList{"OUTPut:PROTection:CLEarCR"} << QStringList{"INDcmd", "OP1"};
+    QTest::newRow("alarmClearBeforeTickKeepsOutputReplyOffModes")
+        << 6 << QStringList{"tick", "in:1", "mark", "click:ClrAlarmAmd", "tick", "in:\r\n"}
+        << QStringList{"OUTPut:PROTection:CLEarCR", "SOUR:MODE?CR"}
+        << QStringList{QStringLiteral("OutPutButton=开"), "INDcmd"};
+    // Without a command the held reply shows.
+    QTest::newRow("heldOutputReplyShows")
+        << 6 << QStringList{"tick", "in:1", "tick", "mark", "in:\r\n"} << QStringList{}
+        << QStringList{QStringLiteral("OutPutButton=关"), "INDcmd"};
     // A mode reply read under the mode position would select a mode, whose action moves
     // the cycle off the version read.
     QTest::newRow("versionReadBeatsModeReply")
