@@ -106,6 +106,18 @@ bool twoReplyStarts(QStringView line) {
            ((isSign(line[0]) && isSign(line[1])) || (isDigit(line[0]) && isDigit(line[1])));
 }
 
+// Nothing but line ends: no text of a reply waits.
+bool onlyLineEnds(QStringView text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == Cr || c == Lf; });
+}
+
+// Text other than line ends after the first LF of a read.
+bool hasTextAfterLineEnd(const QByteArray &chunk) {
+    const qsizetype lf = chunk.indexOf('\n');
+    return lf >= 0 && std::any_of(chunk.cbegin() + lf + 1, chunk.cend(),
+                                  [](char c) { return c != '\r' && c != '\n'; });
+}
+
 // A whole digit reply at the start: digit, CR, LF.
 bool isDigitLine(QStringView text) {
     return text.size() >= DigitReplyMinLength && text[2] == Lf && digitValue(text) >= 0;
@@ -139,7 +151,8 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
     // Straight from the bytes: sharing the last read's text would copy it at the next read.
     m_state.RxMsgStr.append(QLatin1StringView(chunk));
     // Whatever comes now is no longer awaited: it is the reply, or the supply sent other text.
-    if (!chunk.isEmpty()) {
+    // The rest of a held reply's line is neither: it answers a query sent before.
+    if (m_heldPosition ? hasTextAfterLineEnd(chunk) : !chunk.isEmpty()) {
         m_awaitedReading.reset();
         m_textSinceQuery = true;
     }
@@ -156,8 +169,18 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
     // handler may have moved it. A held reply is the first taken; one whose line is
     // complete and was not taken is no reply of its position, and the text goes by the
     // current position's rules.
-    while (parseNext() || (m_heldPosition && m_state.RxMsgStr.contains(Lf)))
-        forgetWaitingReply();
+    for (;;) {
+        if (parseNext()) {
+            forgetWaitingReply();
+            // The reading a command overtook may come behind the reply held ahead of it.
+            if (m_readingToCome)
+                holdReadingToCome();
+        } else if (m_heldPosition && m_state.RxMsgStr.contains(Lf)) {
+            forgetWaitingReply();
+        } else {
+            break;
+        }
+    }
 
     if (m_state.RxMsgStr.size() > ReceiveBufferLimit)
         m_state.RxMsgStr.clear();
@@ -182,15 +205,25 @@ void ReplyParser::positionEnding() {
         // position it was held in never asked for.
         if (!std::exchange(m_heldSinceTick, false))
             m_heldPosition.reset();
-        return;
+    } else {
+        holdBegunReply(true);
+        // Held, an output, mode or channel reply that may answer an earlier query is shown
+        // nowhere, as one a command overtook is.
+        if (m_heldPosition && isDigitPosition(*m_heldPosition) && m_digitReplyInDoubt)
+            m_digitReplySuperseded = true;
     }
-    holdBegunReply(true);
+    m_digitReplyInDoubt = false;
 }
 
 void ReplyParser::pollQuerySent() {
     // Behind a query still unanswered, the first text to come may be that query's reply.
     if (m_textSinceQuery && isReadingPosition(m_state.myTimer))
         m_awaitedReading = m_state.myTimer;
+    // An output, mode or channel reply selects what it says only when it surely answers
+    // this query: a late reply of the position before, read as this one's, would set a
+    // mode or a channel the supply never reported, and send its command. Sure when the
+    // query before got its text, and no other text waits but a reply held ahead of it.
+    m_digitReplyInDoubt = !m_textSinceQuery || !(m_heldPosition || onlyLineEnds(m_state.RxMsgStr));
     m_textSinceQuery = false;
 }
 
@@ -198,23 +231,32 @@ void ReplyParser::commandSent(bool movesPosition) {
     // A held output, mode or channel reply keeps its hold: let go, it would be read under
     // the position now current, as a mode or a channel the supply never reported.
     m_digitReplySuperseded = m_digitReplySuperseded || !partialLine().isEmpty();
+    m_digitReplyInDoubt = true;
     if (!movesPosition)
         return;
-    if (!m_heldPosition)
+    const bool heldBefore = m_heldPosition.has_value();
+    if (!heldBefore)
         holdBegunReply(false);
-    // The tick's reading, none of it here yet, is still the supply's next reply. Only into
-    // an empty buffer: behind text already waiting it would not be at the buffer's head,
-    // where a held reply is read.
-    if (!m_heldPosition && m_awaitedReading && m_state.RxMsgStr.isEmpty())
+    // The tick's reading, none of it here yet, is still the supply's next reply: first into
+    // an empty buffer, or behind the reply held at the tick. Behind other text waiting it
+    // would not be at the buffer's head, where a held reply is read.
+    if (m_awaitedReading && (heldBefore || (!m_heldPosition && m_state.RxMsgStr.isEmpty())))
         m_readingToCome = m_awaitedReading;
     m_awaitedReading.reset();
 }
 
 void ReplyParser::holdReadingToCome() {
-    // Set only into an empty buffer, which holds nothing: this is the first text since.
-    if (m_state.RxMsgStr.isEmpty())
+    // Set into an empty buffer or behind a held reply: once that is taken, what waits is
+    // the first text since. Line ends at its start belong to the reply taken.
+    if (m_heldPosition)
         return;
-    if (isSign(m_state.RxMsgStr.front())) {
+    QString &buffer = m_state.RxMsgStr;
+    const auto first =
+        std::find_if(buffer.cbegin(), buffer.cend(), [](QChar c) { return c != Cr && c != Lf; });
+    if (first == buffer.cend())
+        return;
+    if (isSign(*first)) {
+        buffer.remove(0, first - buffer.cbegin());
         m_heldPosition = m_readingToCome;
         m_heldSinceTick = true;
     }
@@ -339,8 +381,11 @@ bool ReplyParser::parseDigit(qint16 state) {
     const QString reply = m_heldPosition ? buffer.left(buffer.indexOf(Lf) + 1) : buffer;
     buffer.remove(0, reply.size());
     emit logReceived(reply.left(DigitReplyMinLength));
-    // Begun before a command, the reply could undo what the operator just chose.
-    if (m_heldPosition && (m_digitReplySuperseded || twoReplyStarts(reply)))
+    // Begun before a command, the reply could undo what the operator just chose; and only
+    // the first reply after the query answers it.
+    const bool answersQuery =
+        m_heldPosition ? !m_digitReplySuperseded : !std::exchange(m_digitReplyInDoubt, true);
+    if (!answersQuery || (m_heldPosition && twoReplyStarts(reply)))
         return true;
 
     if (state == OutputState) {

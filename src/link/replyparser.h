@@ -94,6 +94,10 @@ private:
     // A command moved the position before any of that reading came: held once its first
     // character arrives, if it begins as a reading does.
     std::optional<qint16> m_readingToCome;
+    // The next output, mode or channel reply may not answer the last tick's query: the
+    // query before it got no text, other text waited, a command went since, or a reply was
+    // taken since. Until the next tick.
+    bool m_digitReplyInDoubt = false;
 };
 
 } // namespace Qelvan

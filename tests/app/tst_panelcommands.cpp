@@ -32,6 +32,13 @@ void doubleClick(QWidget *widget) {
     QTest::mouseRelease(widget, Qt::LeftButton);
 }
 
+// The tick that asks for `position`'s reply: after a command, the reply to the query sent
+// before it no longer counts.
+void pollInto(PanelFixture &panel, qint16 position) {
+    panel.state().myTimer = static_cast<qint16>(position - 1);
+    panel.window->conversation().PollTick();
+}
+
 } // namespace
 
 class TestPanelCommands : public QObject {
@@ -127,7 +134,7 @@ void TestPanelCommands::modeReplyRecomputesAfterModeButtons() {
     QCOMPARE(w.VOLSetLab->text(), QStringLiteral("恒压值范围: 0 - 63"));
     w.INDcmd->click();
 
-    panel.state().myTimer = TrackingMode;
+    pollInto(panel, TrackingMode);
     panel.port.inject("0\r\n");
     QCOMPARE(w.VOLSetLab->text(), QStringLiteral("恒压值范围: 0 - 31.5"));
     QCOMPARE(w.CURSetLab->text(), QStringLiteral("恒流值范围:0 - 5.25"));
@@ -136,12 +143,12 @@ void TestPanelCommands::modeReplyRecomputesAfterModeButtons() {
     // Confirmed and unchanged since: the next reply leaves the operator's entries alone, and
     // so it does after mode buttons with no rating chosen in between.
     w.CVSetText->setText(QStringLiteral("12"));
-    panel.state().myTimer = TrackingMode;
+    pollInto(panel, TrackingMode);
     panel.port.inject("0\r\n");
     QCOMPARE(w.CVSetText->text(), QStringLiteral("12"));
     w.PARcmd->click();
     w.INDcmd->click();
-    panel.state().myTimer = TrackingMode;
+    pollInto(panel, TrackingMode);
     panel.port.inject("0\r\n");
     QCOMPARE(w.CVSetText->text(), QStringLiteral("12"));
 }
@@ -348,7 +355,8 @@ void TestPanelCommands::replyOnItsWayAtCommandKeepsItsPosition() {
 void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
     QTest::addColumn<int>("start");
     // "tick", "in:<bytes>" received, "mark" (writes are compared from here), "click:<name>",
-    // "version" (double click), "identity" (click).
+    // "version" (double click), "identity" (click), "at:<position>" (myTimer set),
+    // "pick:<list>=<entry>".
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("writes");
     // "<objectName>=<text>" for a label or button, "<objectName>" for a checked option.
@@ -385,6 +393,65 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
     QTest::newRow("heldOutputReplyShows")
         << 6 << QStringList{"tick", "in:1", "tick", "mark", "in:\r\n"} << QStringList{}
         << QStringList{QStringLiteral("OutPutButton=关"), "INDcmd"};
+    // The channel command does not move the position: the reply to the channel query sent
+    // before it, begun or not, would select the old channel again and send it.
+    QTest::newRow("channelClickBeatsChannelReplyBegun")
+        << 8 << QStringList{"tick", "in:1", "mark", "click:Op2", "in:\r\n"}
+        << QStringList{"APPL 2CR"} << QStringList{"Op2"};
+    QTest::newRow("channelClickBeatsChannelReplyToCome")
+        << 8 << QStringList{"tick", "mark", "click:Op2", "in:1\r\n"} << QStringList{"APPL 2CR"}
+        << QStringList{"Op2"};
+    // A late reply is not the next position's: an output reply would select a mode, a mode
+    // reply a channel, and the start of a reading eaten with a line left waiting leaves a
+    // digit line behind.
+    QTest::newRow("lateOutputReplyNotReadAsMode")
+        << 0 << QStringList{"click:PARcmd", "at:6", "tick", "tick", "mark", "in:0\r\n"}
+        << QStringList{} << QStringList{"PARcmd"};
+    QTest::newRow("lateModeReplyNotReadAsChannel")
+        << 0 << QStringList{"click:SERcmd", "at:7", "tick", "tick", "mark", "in:2\r\n"}
+        << QStringList{} << QStringList{"SERcmd", "OP1"};
+    QTest::newRow("readingTailNotReadAsMode") << 17
+                                              << QStringList{"pick:PowerTypeCombCur=5   A",
+                                                             "tick",
+                                                             "in:V1.02\r\n",
+                                                             "tick",
+                                                             "click:OCPSetCmd",
+                                                             "tick",
+                                                             "tick",
+                                                             "mark",
+                                                             "in:+1.32606E-0",
+                                                             "in:1\r\n"}
+                                              << QStringList{} << QStringList{"INDcmd"};
+    // A mode reply begun before a command and completed after the next tick is not the
+    // output reply.
+    QTest::newRow("modeReplyNotReadAsOutput")
+        << 0
+        << QStringList{"pick:PowerTypeCombCur=5   A",
+                       "click:PARcmd",
+                       "at:7",
+                       "tick",
+                       "in:1",
+                       "click:OCPSetCmd",
+                       "in:\r",
+                       "tick",
+                       "mark",
+                       "in:\n"}
+        << QStringList{} << QStringList{QStringLiteral("OutPutButton=开"), "PARcmd"};
+    // The rest of a reply held at a tick answers no query: the tick's reading is still to
+    // come when a command moves the position, and keeps its label.
+    QTest::newRow("readingToComeAfterHeldReplyCompleted")
+        << 0 << QStringList{"tick", "in:+1.0", "tick", "in:0816E-01\r\n",   "click:VOLSetCmd",
+                            "in:+", "tick",    "mark", "in:1.08366E+01\r\n"}
+        << QStringList{} << QStringList{"ReadVolLab=0.100816", "ReadCurrentLab=10.8366", "CVLab=0"};
+    QTest::newRow("readingToComeBehindHeldReply")
+        << 2 << QStringList{"tick",
+                            "in:+1.0",
+                            "tick",
+                            "click:VOLSetCmd",
+                            "in:0730E+00\r\n",
+                            "mark",
+                            "in:+1.08480E-01\r\n"}
+        << QStringList{} << QStringList{"CVLab=1.0073", "CCLab=0.10848"};
     // A mode reply read under the mode position would select a mode, whose action moves
     // the cycle off the version read.
     QTest::newRow("versionReadBeatsModeReply")
@@ -471,6 +538,11 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay() {
             doubleClick(panel.w().LabVersion);
         else if (step == QLatin1String("identity"))
             QTest::mouseClick(panel.w().LabSeries, Qt::LeftButton);
+        else if (step.startsWith(QLatin1String("at:")))
+            panel.state().myTimer = static_cast<qint16>(step.mid(3).toShort());
+        else if (step.startsWith(QLatin1String("pick:")))
+            PanelFixture::pick(panel.window->findChild<QComboBox *>(step.mid(5).section('=', 0, 0)),
+                               step.section('=', 1));
         else
             QFAIL(qPrintable(step));
     }
@@ -566,8 +638,8 @@ void TestPanelCommands::outputSwitch() {
     panel.w().OutPutButton->click();
     QCOMPARE(panel.port.writes.last(), QByteArray("OUTP 0CR"));
     QCOMPARE(panel.w().OutPutButton->text(), QStringLiteral("开"));
-    // The supply's report wins.
-    panel.state().myTimer = OutputState;
+    // The supply's report at the next poll wins.
+    pollInto(panel, OutputState);
     panel.port.inject("1\r\n");
     QCOMPARE(panel.w().OutPutButton->text(), QStringLiteral("关"));
 }
