@@ -188,10 +188,12 @@ void PtyServer::stop() {
 }
 
 void PtyServer::onReadable() {
-    readCommands(Answer::Yes);
+    for (const QByteArray &reply : readCommands())
+        enqueue(reply);
 }
 
-void PtyServer::readCommands(Answer answer) {
+QList<QByteArray> PtyServer::readCommands() {
+    QList<QByteArray> replies;
     char buffer[ReadBlock];
     for (;;) {
         const ssize_t n = ::read(m_master, buffer, sizeof buffer);
@@ -199,10 +201,11 @@ void PtyServer::readCommands(Answer answer) {
             break;
         for (const Exchange &exchange : m_engine.feed(QByteArrayView(buffer, n))) {
             trace(exchange);
-            if (answer == Answer::Yes && !exchange.reply.isEmpty())
-                enqueue(exchange.reply);
+            if (!exchange.reply.isEmpty())
+                replies.append(exchange.reply);
         }
     }
+    return replies;
 }
 
 void PtyServer::onSlaveClosed() {
@@ -227,8 +230,15 @@ void PtyServer::onSlaveClosed() {
     }
     // Nobody listens: what the supply still had to say is lost, as on a real line, and does
     // not reach the next client. That includes the answers to commands the client wrote
-    // just before it closed, still waiting to be read: they take effect unanswered.
-    readCommands(Answer::No);
+    // just before it closed, still waiting to be read: they take effect unanswered. A
+    // client that opened while the look went past it may have written them itself: then
+    // they are answered, as a real line would answer whoever listens now.
+    const QList<QByteArray> replies = readCommands();
+    if (openElsewhere(slave)) {
+        for (const QByteArray &reply : replies)
+            enqueue(reply);
+        return;
+    }
     dropReplies();
     ::tcflush(m_slave, TCIFLUSH);
 }

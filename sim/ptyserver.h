@@ -57,9 +57,8 @@ private:
     };
 
     void onReadable();
-    enum class Answer { Yes, No };
-    // Feeds what the client wrote to the engine, replying or not.
-    void readCommands(Answer answer);
+    // Feeds what the client wrote to the engine; the replies it gives.
+    QList<QByteArray> readCommands();
     void enqueue(const QByteArray &reply);
     void pump();
     void beginHangup();
