@@ -207,10 +207,13 @@ void ReplyParser::positionEnding() {
             m_heldPosition.reset();
     } else {
         holdBegunReply(true);
-        // Held, an output, mode or channel reply that may answer an earlier query is shown
-        // nowhere, as one a command overtook is.
-        if (m_heldPosition && isDigitPosition(*m_heldPosition) && m_digitReplyInDoubt)
-            m_digitReplySuperseded = true;
+        if (m_heldPosition && isDigitPosition(*m_heldPosition)) {
+            // Begun, the position's reply has come. Held, one that may answer an earlier
+            // query is shown nowhere, as one a command overtook is.
+            m_digitTakenSinceQuery = true;
+            if (m_digitReplyInDoubt)
+                m_digitReplySuperseded = true;
+        }
     }
     m_digitReplyInDoubt = false;
 }
@@ -220,10 +223,18 @@ void ReplyParser::pollQuerySent() {
     if (m_textSinceQuery && isReadingPosition(m_state.myTimer))
         m_awaitedReading = m_state.myTimer;
     // An output, mode or channel reply selects what it says only when it surely answers
-    // this query: a late reply of the position before, read as this one's, would set a
-    // mode or a channel the supply never reported, and send its command. Sure when the
-    // query before got its text, and no other text waits but a reply held ahead of it.
-    m_digitReplyInDoubt = !m_textSinceQuery || !(m_heldPosition || onlyLineEnds(m_state.RxMsgStr));
+    // this query: a late output, mode or channel reply, read as another position's, would
+    // set a mode or a channel the supply never reported, and send its command. Sure when
+    // no text waits but a reply held ahead of it and, after a query of that kind, its
+    // reply came (and had no such doubt itself): a late reading is told by its form, a
+    // late digit is not.
+    const bool digitQuery = isDigitPosition(m_state.myTimer);
+    const bool digitOwed = m_lastQueryAtDigit && (!m_digitTakenSinceQuery || m_digitRepliesBehind);
+    m_digitRepliesBehind =
+        digitQuery && (digitOwed || !(m_heldPosition || onlyLineEnds(m_state.RxMsgStr)));
+    m_digitReplyInDoubt = m_digitRepliesBehind;
+    m_lastQueryAtDigit = digitQuery;
+    m_digitTakenSinceQuery = false;
     m_textSinceQuery = false;
 }
 
@@ -385,6 +396,9 @@ bool ReplyParser::parseDigit(qint16 state) {
     // the first reply after the query answers it.
     const bool answersQuery =
         m_heldPosition ? !m_digitReplySuperseded : !std::exchange(m_digitReplyInDoubt, true);
+    // A held one counted when it was held, for the query before; other text is no reply.
+    if (!m_heldPosition && digitValue(reply) >= 0)
+        m_digitTakenSinceQuery = true;
     if (!answersQuery || (m_heldPosition && twoReplyStarts(reply)))
         return true;
 

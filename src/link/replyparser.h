@@ -95,9 +95,15 @@ private:
     // character arrives, if it begins as a reading does.
     std::optional<qint16> m_readingToCome;
     // The next output, mode or channel reply may not answer the last tick's query: the
-    // query before it got no text, other text waited, a command went since, or a reply was
-    // taken since. Until the next tick.
+    // reply before it had not come, other text waited, a command went since, or a reply
+    // was taken since. Until the next tick.
     bool m_digitReplyInDoubt = false;
+    // At the last tick's query, of the output, mode or channel, the supply may have owed
+    // another such reply.
+    bool m_digitRepliesBehind = false;
+    bool m_lastQueryAtDigit = false;
+    // An output, mode or channel reply was taken, or begun and held, since the last query.
+    bool m_digitTakenSinceQuery = false;
 };
 
 } // namespace Qelvan

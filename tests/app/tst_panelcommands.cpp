@@ -410,6 +410,14 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
     QTest::newRow("lateModeReplyNotReadAsChannel")
         << 0 << QStringList{"click:SERcmd", "at:7", "tick", "tick", "mark", "in:2\r\n"}
         << QStringList{} << QStringList{"SERcmd", "OP1"};
+    // Only a digit reply counts as the reply that came, and a held one for its own query.
+    QTest::newRow("lateOutputReplyBehindOtherLineNotReadAsMode")
+        << 0
+        << QStringList{"click:PARcmd", "at:6", "tick", "in:V1.02\r\n", "tick", "mark", "in:0\r\n"}
+        << QStringList{} << QStringList{"PARcmd"};
+    QTest::newRow("lateModeReplyAfterHeldOutputNotReadAsChannel")
+        << 6 << QStringList{"tick", "in:0", "tick", "in:\r\n", "tick", "mark", "in:2\r\n"}
+        << QStringList{} << QStringList{"OP1", QStringLiteral("OutPutButton=开")};
     QTest::newRow("readingTailNotReadAsMode") << 17
                                               << QStringList{"pick:PowerTypeCombCur=5   A",
                                                              "tick",

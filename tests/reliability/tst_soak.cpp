@@ -7,7 +7,9 @@
 // exactly the supply's reply and no partial line was waiting when the window opened. For
 // every intact reply the panel must show the supply's value for that position, once; any
 // other outcome is a misreading. Late, garbled or split replies are counted, not judged:
-// a reply that begins only after the next tick is read under that tick's position.
+// a reply that begins only after the next tick is read under that tick's position. Nor is
+// a mode or channel reply whose output or mode reply before it did not arrive intact: the
+// panel cannot tell it from that one coming late, and shows it nowhere.
 //
 // SOAK_REPLIES sets the number of replies (default 2000); SOAK_SEED varies the lanes.
 
@@ -173,7 +175,10 @@ private:
         if (m_position && !m_window.isEmpty()) {
             ++m_tally.replies;
             const qint16 p = *m_position;
-            if (m_window == Replies[p].reply && !m_partialAtOpen) {
+            const bool intact = m_window == Replies[p].reply && !m_partialAtOpen;
+            const bool judged = intact && (p <= OutputState || m_digitsBeforeIntact);
+            m_digitsBeforeIntact = intact && (p == OutputState || m_digitsBeforeIntact);
+            if (judged) {
                 ++m_tally.intact;
                 const QStringList wanted{QStringLiteral("%1:%2").arg(p).arg(expectedEvent(p))};
                 if (m_events != wanted) {
@@ -187,6 +192,9 @@ private:
             }
         }
         const qint16 now = m_state.myTimer;
+        // A window with nothing in it: its reply did not arrive.
+        if (m_position && m_window.isEmpty())
+            m_digitsBeforeIntact = false;
         m_position.reset();
         if (now >= MeasuredVoltage && now <= ActiveChannel)
             m_position = now;
@@ -206,6 +214,8 @@ private:
     QByteArray m_window;
     QStringList m_events;
     bool m_partialAtOpen = false;
+    // The output and mode replies of this cycle so far arrived intact.
+    bool m_digitsBeforeIntact = false;
     QStringList m_faults;
     int m_lost = 0;
 };
