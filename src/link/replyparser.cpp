@@ -208,9 +208,9 @@ void ReplyParser::positionEnding() {
     } else {
         holdBegunReply(true);
         if (m_heldPosition && isDigitPosition(*m_heldPosition)) {
-            // Begun, the position's reply has come. Held, one that may answer an earlier
-            // query is shown nowhere, as one a command overtook is.
-            m_digitTakenSinceQuery = true;
+            // Begun, a digit reply has come. Held, one that may answer an earlier query is
+            // shown nowhere, as one a command overtook is.
+            digitReplyCame();
             if (m_digitReplyInDoubt)
                 m_digitReplySuperseded = true;
         }
@@ -225,17 +225,25 @@ void ReplyParser::pollQuerySent() {
     // An output, mode or channel reply selects what it says only when it surely answers
     // this query: a late output, mode or channel reply, read as another position's, would
     // set a mode or a channel the supply never reported, and send its command. Sure when
-    // no text waits but a reply held ahead of it and, after a query of that kind, its
-    // reply came (and had no such doubt itself): a late reading is told by its form, a
-    // late digit is not.
-    const bool digitQuery = isDigitPosition(m_state.myTimer);
-    const bool digitOwed = m_lastQueryAtDigit && (!m_digitTakenSinceQuery || m_digitRepliesBehind);
-    m_digitRepliesBehind =
-        digitQuery && (digitOwed || !(m_heldPosition || onlyLineEnds(m_state.RxMsgStr)));
-    m_digitReplyInDoubt = m_digitRepliesBehind;
-    m_lastQueryAtDigit = digitQuery;
-    m_digitTakenSinceQuery = false;
+    // every such query before it in this cycle got its digit reply (a late reading is told
+    // by its form, a late digit is not), and no text waits but a reply held ahead of it.
+    // The idle positions before a cycle's first query give any late reply time to come.
+    const qint16 state = m_state.myTimer;
+    if (state == MeasuredVoltage)
+        m_digitRepliesOwed = 0;
+    if (isDigitPosition(state)) {
+        m_digitReplyInDoubt =
+            m_digitRepliesOwed > 0 || !(m_heldPosition || onlyLineEnds(m_state.RxMsgStr));
+        ++m_digitRepliesOwed;
+    } else {
+        m_digitReplyInDoubt = false;
+    }
     m_textSinceQuery = false;
+}
+
+void ReplyParser::digitReplyCame() {
+    if (m_digitRepliesOwed > 0)
+        --m_digitRepliesOwed;
 }
 
 void ReplyParser::commandSent(bool movesPosition) {
@@ -353,6 +361,7 @@ bool ReplyParser::parseIdentityOrVersion(qint16 state) {
     // A digit reply still on its way when a read moved the position is not the version or
     // identity either: it is logged as what it is, and the line after it counts.
     if (isDigitLine(buffer)) {
+        digitReplyCame();
         const QString reply = buffer.left(DigitReplyMinLength);
         buffer.remove(0, DigitReplyMinLength);
         emit logReceived(reply);
@@ -396,9 +405,9 @@ bool ReplyParser::parseDigit(qint16 state) {
     // the first reply after the query answers it.
     const bool answersQuery =
         m_heldPosition ? !m_digitReplySuperseded : !std::exchange(m_digitReplyInDoubt, true);
-    // A held one counted when it was held, for the query before; other text is no reply.
+    // A held one counted when it was held; other text is no digit reply.
     if (!m_heldPosition && digitValue(reply) >= 0)
-        m_digitTakenSinceQuery = true;
+        digitReplyCame();
     if (!answersQuery || (m_heldPosition && twoReplyStarts(reply)))
         return true;
 
@@ -447,8 +456,11 @@ bool ReplyParser::parseNumericLine() {
         return !buffer.isEmpty();
     }
     const qsizetype lineLength = lf + 1;
-    // Too short for a reading: dropped unlogged.
+    // Too short for a reading: dropped unlogged. A late output, mode or channel reply
+    // has come all the same.
     if (lineLength < NumericLineMinLength) {
+        if (isDigitLine(buffer))
+            digitReplyCame();
         buffer.remove(0, lineLength);
         return true;
     }

@@ -67,6 +67,7 @@ private:
     // Holds the reading to come for its position when the text it begins with has come.
     void holdReadingToCome();
     void forgetWaitingReply();
+    void digitReplyCame();
     // Each takes the next reply of its kind out of the buffer; true when text was consumed.
     bool parseNext();
     void dropLeadingLineEnds();
@@ -98,12 +99,8 @@ private:
     // reply before it had not come, other text waited, a command went since, or a reply
     // was taken since. Until the next tick.
     bool m_digitReplyInDoubt = false;
-    // At the last tick's query, of the output, mode or channel, the supply may have owed
-    // another such reply.
-    bool m_digitRepliesBehind = false;
-    bool m_lastQueryAtDigit = false;
-    // An output, mode or channel reply was taken, or begun and held, since the last query.
-    bool m_digitTakenSinceQuery = false;
+    // Output, mode and channel queries of this cycle whose digit reply has not come.
+    int m_digitRepliesOwed = 0;
 };
 
 } // namespace Qelvan

@@ -52,9 +52,6 @@ struct Reply {
     qsizetype needed = 0; // the bytes the parser needs to take it
     qsizetype delivered = 0;
     int queryStep = 0;
-    int dueInterval = 0; // the interval its query expects it in
-    int firstInterval = -1;
-    int completeInterval = -1;
     int completeStep = -1;
     bool complete = false;
     // Taken by a selection or a caption, or gone with the emptied buffer.
@@ -116,7 +113,6 @@ private:
     void makeReply(Kind kind, int interval);
     void planChunks(int reply, int interval);
     void credit(Kind kind, int digit, const QString &what, const QString &overtakingHead);
-    bool isLate(const Reply &reply) const;
     void checkAfterStep();
     void fail(const QString &what);
     void note(const QString &text) { m_trace.push_back({m_step, text}); }
@@ -232,12 +228,9 @@ void Interplay::deliverDue() {
         m_chunks.pop_front();
         bytes += chunk.bytes;
         Reply &reply = m_replies[std::size_t(chunk.reply)];
-        if (reply.firstInterval < 0)
-            reply.firstInterval = m_interval;
         reply.delivered += chunk.bytes.size();
         if (!reply.complete && reply.delivered >= reply.needed) {
             reply.complete = true;
-            reply.completeInterval = m_interval;
             reply.completeStep = m_step;
         }
     }
@@ -312,7 +305,6 @@ void Interplay::makeReply(Kind kind, int interval) {
     Reply reply;
     reply.kind = kind;
     reply.queryStep = m_step;
-    reply.dueInterval = interval;
     // Now and then the supply's state changed on its own, as from its front panel.
     const auto digit = [this](int &state, int first, int count) {
         if (chance(0.15))
@@ -399,12 +391,6 @@ void Interplay::credit(Kind kind, int digit, const QString &what, const QString 
     for (Reply &reply : m_replies)
         if (reply.complete && !reply.consumed && reply.digit == digit)
             source = &reply;
-    // A late digit reply has the form of the next output query's reply: the caption is judged
-    // only for replies on time. A command a reply sends is judged whatever its timing.
-    if (kind == Kind::Output && source && isLate(*source)) {
-        source->consumed = true;
-        return;
-    }
     fail(QStringLiteral("%1, yet no %2 reply %3 from the supply waits; likely source: %4")
              .arg(what, kindName(kind))
              .arg(digit)
@@ -412,21 +398,6 @@ void Interplay::credit(Kind kind, int digit, const QString &what, const QString 
                                .arg(kindName(source->kind), escaped(source->bytes))
                                .arg(source->queryStep)
                          : QStringLiteral("none")));
-}
-
-// Begun after the interval its query expects it in, or complete more than a tick later; or
-// queued behind such a reply still on its way when its own query went out.
-bool Interplay::isLate(const Reply &reply) const {
-    const auto lateItself = [](const Reply &r) {
-        return r.firstInterval > r.dueInterval || r.completeInterval > r.dueInterval + 1;
-    };
-    for (const Reply &ahead : m_replies) {
-        if (&ahead == &reply)
-            return lateItself(reply);
-        if (lateItself(ahead) && (ahead.completeStep < 0 || ahead.completeStep >= reply.queryStep))
-            return true;
-    }
-    return false;
 }
 
 void Interplay::checkAfterStep() {
@@ -490,9 +461,9 @@ void TestInterplay::repliesNeverActUnasked_data() {
 
     // Every reply before the next tick or across one; some one or two ticks late; and reads
     // with a stray byte at one end.
-    QTest::newRow("cleanLine") << 0.0 << 0.0 << 1 << 500;
-    QTest::newRow("lateReplies") << 0.12 << 0.0 << 1001 << 500;
-    QTest::newRow("strayBytes") << 0.12 << 0.05 << 2001 << 500;
+    QTest::newRow("cleanLine") << 0.0 << 0.0 << 1 << 900;
+    QTest::newRow("lateReplies") << 0.12 << 0.0 << 1001 << 900;
+    QTest::newRow("strayBytes") << 0.12 << 0.05 << 2501 << 900;
 }
 
 // A mode or channel command goes out only for a click or a reply of that kind and value the
