@@ -95,9 +95,9 @@ private:
     // A command moved the position before any of that reading came: held once its first
     // character arrives, if it begins as a reading does.
     std::optional<qint16> m_readingToCome;
-    // The next output, mode or channel reply may not answer the last tick's query: the
-    // reply before it had not come, other text waited, a command went since, or a reply
-    // was taken since. Until the next tick.
+    // The next output, mode or channel reply may not answer the last tick's query: one such
+    // query before it in this cycle is still owed its reply, other text waited, a command
+    // went since, or a reply was taken since. Until the next tick.
     bool m_digitReplyInDoubt = false;
     // Output, mode and channel queries of this cycle whose digit reply has not come.
     int m_digitRepliesOwed = 0;
