@@ -106,9 +106,17 @@ bool twoReplyStarts(QStringView line) {
            ((isSign(line[0]) && isSign(line[1])) || (isDigit(line[0]) && isDigit(line[1])));
 }
 
+// The CRs and LFs at the start.
+qsizetype leadingLineEnds(QStringView text) {
+    qsizetype n = 0;
+    while (n < text.size() && (text[n] == Cr || text[n] == Lf))
+        ++n;
+    return n;
+}
+
 // Nothing but line ends: no text of a reply waits.
 bool onlyLineEnds(QStringView text) {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == Cr || c == Lf; });
+    return leadingLineEnds(text) == text.size();
 }
 
 // Text other than line ends after the first LF of a read.
@@ -270,12 +278,11 @@ void ReplyParser::holdReadingToCome() {
     if (m_heldPosition)
         return;
     QString &buffer = m_state.RxMsgStr;
-    const auto first =
-        std::find_if(buffer.cbegin(), buffer.cend(), [](QChar c) { return c != Cr && c != Lf; });
-    if (first == buffer.cend())
+    const qsizetype ends = leadingLineEnds(buffer);
+    if (ends == buffer.size())
         return;
-    if (isSign(*first)) {
-        buffer.remove(0, first - buffer.cbegin());
+    if (isSign(buffer[ends])) {
+        buffer.remove(0, ends);
         m_heldPosition = m_readingToCome;
         m_heldSinceTick = true;
     }
@@ -298,8 +305,7 @@ void ReplyParser::holdBegunReply(bool outputModeOrChannel) {
         return;
     // Only a line at the buffer's head, where a held reply is read: a refused line ahead of
     // it would be read in its place.
-    const QStringView ahead = QStringView(m_state.RxMsgStr).chopped(partial.size());
-    if (std::any_of(ahead.cbegin(), ahead.cend(), [](QChar c) { return c != Cr && c != Lf; }))
+    if (!onlyLineEnds(QStringView(m_state.RxMsgStr).chopped(partial.size())))
         return;
     const QChar first = partial.front();
     const qint16 state = m_state.myTimer;
@@ -349,11 +355,7 @@ void ReplyParser::dropLeadingLineEnds() {
     // The replies taken at their CR leave their LF behind when it comes in a later read:
     // line ends at the start belong to a reply already taken, not to the one that follows,
     // whose first character or whole line would otherwise be a line end.
-    QString &buffer = m_state.RxMsgStr;
-    qsizetype n = 0;
-    while (n < buffer.size() && (buffer[n] == Cr || buffer[n] == Lf))
-        ++n;
-    buffer.remove(0, n);
+    m_state.RxMsgStr.remove(0, leadingLineEnds(m_state.RxMsgStr));
 }
 
 bool ReplyParser::parseIdentityOrVersion(qint16 state) {

@@ -81,13 +81,6 @@ int commandDigit(const QString &text, const QString &head) {
     return text.at(head.size()).digitValue();
 }
 
-void doubleClick(QWidget *widget) {
-    QTest::mousePress(widget, Qt::LeftButton);
-    QTest::mouseRelease(widget, Qt::LeftButton);
-    QTest::mouseDClick(widget, Qt::LeftButton);
-    QTest::mouseRelease(widget, Qt::LeftButton);
-}
-
 // One seed's run: the window over the fake port, the simulated supply behind it, and the
 // rules checked after every step.
 class Interplay {
@@ -211,7 +204,7 @@ void Interplay::operatorAction() {
             m_caption = w.OutPutButton->text();
     } else if (which == ButtonCount) {
         note(QStringLiteral("double-click LabVersion"));
-        doubleClick(w.LabVersion);
+        PanelFixture::doubleClick(w.LabVersion);
     } else {
         note(QStringLiteral("click LabSeries"));
         QTest::mouseClick(w.LabSeries, Qt::LeftButton);

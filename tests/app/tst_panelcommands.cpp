@@ -24,14 +24,6 @@ void typeInto(QLineEdit *box, const QString &text) {
     QTest::keyClicks(box, text);
 }
 
-// As a mouse does it: press, release, the second press as a double click, release.
-void doubleClick(QWidget *widget) {
-    QTest::mousePress(widget, Qt::LeftButton);
-    QTest::mouseRelease(widget, Qt::LeftButton);
-    QTest::mouseDClick(widget, Qt::LeftButton);
-    QTest::mouseRelease(widget, Qt::LeftButton);
-}
-
 // The tick that asks for `position`'s reply: after a command, the reply to the query sent
 // before it no longer counts.
 void pollInto(PanelFixture &panel, qint16 position) {
@@ -543,7 +535,7 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay() {
         else if (step.startsWith(QLatin1String("click:")))
             panel.window->findChild<QAbstractButton *>(step.mid(6))->click();
         else if (step == QLatin1String("version"))
-            doubleClick(panel.w().LabVersion);
+            PanelFixture::doubleClick(panel.w().LabVersion);
         else if (step == QLatin1String("identity"))
             QTest::mouseClick(panel.w().LabSeries, Qt::LeftButton);
         else if (step.startsWith(QLatin1String("at:")))
@@ -674,7 +666,7 @@ void TestPanelCommands::alarmClearIsLogged() {
 void TestPanelCommands::reads() {
     PanelFixture panel;
     panel.w().LabVersion->setText(QStringLiteral("V1"));
-    doubleClick(panel.w().FrameVersion);
+    PanelFixture::doubleClick(panel.w().FrameVersion);
     QCOMPARE(panel.w().LabVersion->text(), QString());
     QCOMPARE(panel.w().msgLab->text(), PortClosedMessage);
     QVERIFY(!panel.state().bReadVersion);
@@ -694,7 +686,7 @@ void TestPanelCommands::reads() {
     panel.port.inject("Qelvan,QPS-3005D,SN0000001,V1.02\r\n");
     QCOMPARE(panel.w().LabSeries->text(), QStringLiteral("Qelvan,QPS-3005D,SN0000001,V1.02"));
 
-    doubleClick(panel.w().LabVersion);
+    PanelFixture::doubleClick(panel.w().LabVersion);
     QCOMPARE(panel.port.writes.last(), QByteArray("SYST:VERS?CR"));
     QCOMPARE(panel.state().myTimer, qint16(17));
     panel.port.inject("V1.02\r\n");
@@ -708,7 +700,7 @@ void TestPanelCommands::reads() {
         {panel.w().LabVersion, "SYST:VERS?CR"}};
     for (const auto &[widget, command] : doubleClicks) {
         panel.port.writes.clear();
-        doubleClick(widget);
+        PanelFixture::doubleClick(widget);
         QCOMPARE(panel.port.writes, QList<QByteArray>{command});
     }
 }

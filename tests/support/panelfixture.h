@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 
@@ -50,6 +51,13 @@ struct PanelFixture {
         const int index = list->findText(entry);
         list->setCurrentIndex(index);
         emit list->activated(index);
+    }
+    // As a mouse does it: press, release, the second press as a double click, release.
+    static void doubleClick(QWidget *widget) {
+        QTest::mousePress(widget, Qt::LeftButton);
+        QTest::mouseRelease(widget, Qt::LeftButton);
+        QTest::mouseDClick(widget, Qt::LeftButton);
+        QTest::mouseRelease(widget, Qt::LeftButton);
     }
 };
 
