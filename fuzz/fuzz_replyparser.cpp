@@ -79,21 +79,31 @@ struct Harness {
                            [&](qint16 p) { return logFormOf(p, t) && isLine(p) == line; });
     }
 
+    void logged(const QString &t) {
+        const bool current = logFormOf(state.myTimer, t);
+        const bool line = (current && isLine(state.myTimer)) || heldFormOf(t, true);
+        // An entry another position could have made tells nothing of what was shown.
+        const bool other = (current && !isLine(state.myTimer)) || heldFormOf(t, false);
+        check(line || other, "a received entry has the form of its position", t);
+        if (line && !other && !isReading(t) && !isDigitReply(t))
+            checkShown(t);
+        else if (other)
+            shownLine.reset();
+    }
+
     Harness() {
-        QObject::connect(&parser, &ReplyParser::logReceived, &context, [this](const QString &t) {
-            const bool current = logFormOf(state.myTimer, t);
-            const bool line = (current && isLine(state.myTimer)) || heldFormOf(t, true);
-            // An entry another position could have made tells nothing of what was shown.
-            const bool other = (current && !isLine(state.myTimer)) || heldFormOf(t, false);
-            check(line || other, "a received entry has the form of its position", t);
-            if (line && !other && !isReading(t) && !isDigitReply(t))
-                checkShown(t);
-            else if (other)
-                shownLine.reset();
-        });
-        QObject::connect(
-            &parser, &ReplyParser::readingShown, &context,
-            [this](qint16 position, const QString &text) { checkReading(position, text); });
+        QObject::connect(&parser, &ReplyParser::logReceived, &context,
+                         [this](const QString &t) { logged(t); });
+        QObject::connect(&parser, &ReplyParser::readingsReceived, &context,
+                         [this](const ReadingRun &run) {
+                             check(run.count > 0 && run.text == run.textAt(run.count - 1),
+                                   "a run's text is its last reply's", run.text);
+                             for (qsizetype i = 0; i < run.count; ++i) {
+                                 logged(run.reply(i).toString());
+                                 if (isReadingPosition(run.state))
+                                     checkReading(run.state, run.textAt(i));
+                             }
+                         });
         QObject::connect(&parser, &ReplyParser::versionShown, &context,
                          [this](const QString &text) { shownLine = text; });
         QObject::connect(&parser, &ReplyParser::identityShown, &context,

@@ -61,8 +61,8 @@ std::optional<QString> panelReading(const QByteArray &line) {
     ReplyParser parser(state);
     QObject context;
     std::optional<QString> shown;
-    QObject::connect(&parser, &ReplyParser::readingShown, &context,
-                     [&shown](qint16, const QString &text) { shown = text; });
+    QObject::connect(&parser, &ReplyParser::readingsReceived, &context,
+                     [&shown](const ReadingRun &run) { shown = run.text; });
     parser.ParseReply(line);
     return shown;
 }

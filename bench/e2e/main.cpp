@@ -177,12 +177,12 @@ public:
     explicit PanelReceiver(const QString &path)
         : m_panel(path) {
         m_panel.window->state().myTimer = MeasuredVoltage;
-        connect(&m_panel.window->conversation().parser(), &ReplyParser::readingShown, this,
-                [this](qint16 state, const QString &text) {
-                    if (state != MeasuredVoltage)
+        connect(&m_panel.window->conversation().parser(), &ReplyParser::readingsReceived, this,
+                [this](const ReadingRun &run) {
+                    if (run.state != MeasuredVoltage)
                         return;
-                    ++m_parsed;
-                    m_lastText = text;
+                    m_parsed += run.count;
+                    m_lastText = run.text;
                 });
         connect(m_panel.window.get(), &QelvanMain::readingsShown, this, [this] {
             if (m_parsed > 0 && m_panel.window->widgets().ReadVolLab->text() == m_lastText)

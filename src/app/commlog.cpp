@@ -1,5 +1,7 @@
 #include "commlog.h"
 
+#include "replyparser.h"
+
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -41,6 +43,25 @@ void CommLog::LogReceived(const QString &text) {
     append({CrLf, RxMark, text, CrLf});
 }
 
+void CommLog::LogReadings(const ReadingRun &run, qsizetype limit) {
+    // Only the entries after the last emptying are built: a flood's read empties the log
+    // more than once.
+    const qsizetype frame = 2 * CrLf.size() + RxMark.size();
+    qsizetype length = m_text.size();
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < run.count; ++i) {
+        length += frame + run.reply(i).size();
+        if (length > limit) {
+            length = 0;
+            first = i + 1;
+        }
+    }
+    if (first >= 0)
+        ClearLog();
+    for (qsizetype i = std::max<qsizetype>(first, 0); i < run.count; ++i)
+        append({CrLf, RxMark, run.reply(i), CrLf});
+}
+
 void CommLog::ClearLog() {
     // Emptied, not freed: a flood fills and empties the log many times a frame.
     m_text.truncate(0);
@@ -52,11 +73,6 @@ void CommLog::ClearLog() {
     m_appending = true;
     m_view->clear();
     m_appending = false;
-}
-
-void CommLog::clearIfLongerThan(qsizetype limit) {
-    if (m_text.size() > limit)
-        ClearLog();
 }
 
 void CommLog::append(std::initializer_list<QStringView> parts) {

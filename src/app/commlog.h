@@ -12,6 +12,8 @@ class QPlainTextEdit;
 
 namespace Qelvan {
 
+struct ReadingRun;
+
 // The communication log shown in a text box the operator may also type into.
 // The text keeps every entry exactly as appended, CR and LF included; the box renders
 // it, with no undo history of its own. An append costs time in proportion to the entry, not
@@ -29,9 +31,10 @@ public:
     void LogPoll(const QString &query);
     // CR LF + "RX<<:" + text + CR LF
     void LogReceived(const QString &text);
+    // Each reply of the run as LogReceived logs it, the log emptied after any one that makes
+    // it longer than `limit`.
+    void LogReadings(const ReadingRun &run, qsizetype limit);
     void ClearLog();
-    // Empties the log when it holds more than `limit` characters.
-    void clearIfLongerThan(qsizetype limit);
 
     const QString &text() const { return m_text; }
     // Puts the entries not yet in the box into it now.

@@ -20,8 +20,8 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, context, action);
     }
 
-    // One more item waits.
-    void count() { ++m_items; }
+    // More items wait.
+    void count(qsizetype items = 1) { m_items += items; }
     // The waiting items are gone unshown.
     void forget() { m_items = 0; }
 
@@ -51,7 +51,7 @@ public:
 private:
     QTimer m_timer;
     QElapsedTimer m_sinceShown;
-    int m_items = 0;
+    qsizetype m_items = 0;
 };
 
 } // namespace Qelvan

@@ -144,14 +144,13 @@ void QelvanMain::wireControls() {
 void QelvanMain::wireConversation() {
     ReplyParser &parser = m_conversation.parser();
     connect(&parser, &ReplyParser::logReceived, m_log, &CommLog::LogReceived);
-    // The log's own length is its only bound: emptied by the byte count, it would be wiped
-    // at every reading for the rest of a long run.
-    connect(&parser, &ReplyParser::numericReplyDecoded, this,
-            [this] { m_log->clearIfLongerThan(LogLengthLimit); });
-    connect(&parser, &ReplyParser::readingShown, this, [this](qint16 state, const QString &text) {
-        if (isReadingPosition(state)) {
-            m_readings[std::size_t(state - MeasuredVoltage)] = text;
-            m_readingsPacer.count();
+    connect(&parser, &ReplyParser::readingsReceived, this, [this](const ReadingRun &run) {
+        // The log's own length is its only bound: emptied by the byte count, it would be
+        // wiped at every reading for the rest of a long run.
+        m_log->LogReadings(run, LogLengthLimit);
+        if (isReadingPosition(run.state)) {
+            m_readings[std::size_t(run.state - MeasuredVoltage)] = run.text;
+            m_readingsPacer.count(run.count);
         }
     });
     connect(&parser, &ReplyParser::outputStateShown, this,

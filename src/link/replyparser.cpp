@@ -138,7 +138,23 @@ bool isReadingForm(QStringView line) {
            isSign(line[9]);
 }
 
+// A reading line of the plainest form, "+1.25000E+01" CR LF: a first digit or "A", five
+// decimals and a two-digit exponent. Every such line decodes, so a run of them is taken
+// together and only the last is decoded.
+constexpr qsizetype PlainReadingLineLength = NumericReplyLength + 2;
+
+bool isPlainReadingLine(const QChar *c) {
+    return isSign(c[0]) && (isDigit(c[1]) || c[1] == QLatin1Char('A')) &&
+           c[2] == QLatin1Char('.') && isDigit(c[3]) && isDigit(c[4]) && isDigit(c[5]) &&
+           isDigit(c[6]) && isDigit(c[7]) && c[8] == QLatin1Char('E') && isSign(c[9]) &&
+           isDigit(c[10]) && isDigit(c[11]) && c[12] == Cr && c[13] == Lf;
+}
+
 } // namespace
+
+QString ReadingRun::textAt(qsizetype i) const {
+    return decodeNumeric(reply(i)).value_or(QString());
+}
 
 ReplyParser::ReplyParser(PanelState &state, QObject *parent)
     : QObject(parent)
@@ -446,8 +462,37 @@ bool ReplyParser::parseDigit(qint16 state) {
     return true;
 }
 
+qsizetype ReplyParser::plainReadingLines() const {
+    // A held reply or a reading to come is read under its own position, line by line.
+    if (m_heldPosition || m_readingToCome)
+        return 0;
+    const QString &buffer = m_state.RxMsgStr;
+    const qsizetype whole = buffer.size() / PlainReadingLineLength;
+    qsizetype n = 0;
+    while (n < whole && isPlainReadingLine(buffer.constData() + n * PlainReadingLineLength))
+        ++n;
+    return n;
+}
+
+void ReplyParser::takeReadings(QStringView lines, qsizetype stride, qsizetype count, QString text) {
+    const qint16 state = position();
+    if (isReadingPosition(state))
+        m_state.myCmd = pollQuery(state).value_or(m_state.myCmd);
+    emit readingsReceived(ReadingRun{state, lines, stride, count, std::move(text)});
+}
+
 bool ReplyParser::parseNumericLine() {
     QString &buffer = m_state.RxMsgStr;
+    if (const qsizetype n = plainReadingLines()) {
+        // Out of the buffer first: a handler's read may move the buffer's text.
+        const qsizetype length = n * PlainReadingLineLength;
+        const QString lines = buffer.left(length);
+        buffer.remove(0, length);
+        const QStringView last = QStringView(lines).sliced(length - PlainReadingLineLength);
+        takeReadings(lines, PlainReadingLineLength, n,
+                     decodeNumeric(last.left(NumericReplyLength)).value_or(QString()));
+        return true;
+    }
     const qsizetype lf = lineEnd(buffer);
     // Text that runs past the bound without a line end is no reply: it goes. Complete
     // replies behind one another are kept, however many a read brings.
@@ -469,20 +514,11 @@ bool ReplyParser::parseNumericLine() {
     const bool heldStray = m_heldPosition && twoReplyStarts(buffer);
     const QString reply = buffer.left(NumericReplyLength);
     buffer.remove(0, lineLength);
-    emit logReceived(reply);
-    if (heldStray)
-        return true;
-    const std::optional<QString> text = decodeNumeric(reply);
-    if (!text)
-        return true;
-    emit numericReplyDecoded();
-
-    // Read afresh: a handler may have moved the position.
-    const qint16 state = position();
-    if (isReadingPosition(state)) {
-        m_state.myCmd = pollQuery(state).value_or(m_state.myCmd);
-        emit readingShown(state, *text);
-    }
+    std::optional<QString> text = heldStray ? std::nullopt : decodeNumeric(reply);
+    if (text)
+        takeReadings(reply, NumericReplyLength, 1, std::move(*text));
+    else
+        emit logReceived(reply);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "constants.h"
 #include "panelstate.h"
 
 #include <QByteArray>
@@ -10,6 +11,26 @@
 #include <optional>
 
 namespace Qelvan {
+
+// Numeric replies decoded one after another under one position, as a read brings them: a
+// flood's lines are taken together. Each is logged, and the log's length rule applies after
+// each; the last one is shown when the position is a reading's. The text is the parser's
+// and valid only while the signal is delivered: connect directly.
+struct ReadingRun {
+    // The position they were read under.
+    qint16 state = 0;
+    // The replies, each at the start of a stretch of `stride` characters.
+    QStringView lines;
+    qsizetype stride = 0;
+    qsizetype count = 0;
+    // The last one's display text.
+    QString text;
+
+    // The reply as the log takes it.
+    QStringView reply(qsizetype i) const { return lines.mid(i * stride, NumericReplyLength); }
+    // Any one's display text.
+    QString textAt(qsizetype i) const;
+};
 
 // Collects what the supply sends and interprets it under the current poll position
 // (PanelState::myTimer), or a reply begun before the last tick or command, or the tick's
@@ -40,12 +61,11 @@ public:
     void commandSent(bool movesPosition);
 
 signals:
-    // The text to put in a received entry of the log.
+    // The text to put in a received entry of the log: all but a decoded numeric reply.
     void logReceived(const QString &text);
-    // A numeric reading for positions 1 to 6, in its display form.
-    void readingShown(qint16 state, const QString &text);
-    // A numeric reply was decoded: the log's length rule applies now.
-    void numericReplyDecoded();
+    // Numeric replies decoded: logged, the log's length rule, and for positions 1 to 6 the
+    // reading. A handler sees the run whole; what it changes governs the text after it.
+    void readingsReceived(const ReadingRun &run);
     void outputStateShown(bool on);
     // Select the tracking-mode option button of `mode` (0, 1, 2).
     void trackingModeSelected(qint16 mode);
@@ -76,6 +96,10 @@ private:
     bool parseIdentityOrVersion(qint16 state);
     bool parseDigit(qint16 state);
     bool parseNumericLine();
+    // The complete lines of the plain reading form at the buffer's head, if it may be
+    // taken together: nothing is held or awaited.
+    qsizetype plainReadingLines() const;
+    void takeReadings(QStringView lines, qsizetype stride, qsizetype count, QString text);
 
     PanelState &m_state;
     bool m_parsing = false;

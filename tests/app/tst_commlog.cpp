@@ -1,5 +1,7 @@
 // The communication log: entry forms, the operator's own text, clearing, and the box.
 #include "commlog.h"
+#include "pollstate.h"
+#include "replyparser.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -20,6 +22,8 @@ private slots:
     void operatorEditKeepsLineEnds();
     void deletionKeepsLoneCrApartFromLf();
     void clearing();
+    void readingsLogAsOneByOne_data();
+    void readingsLogAsOneByOne();
     void boxShowsEntriesAndFollowsNewest();
     void burstsAfterBurstAllReachTheBox();
     void undoLeavesEntries();
@@ -171,13 +175,29 @@ void TestCommLog::deletionKeepsLoneCrApartFromLf() {
     QCOMPARE(log.text(), QStringLiteral("\r\nRX<<:V2.10\r\r\n"));
 }
 
+namespace {
+
+// `count` readings one after another, each on a line of its own.
+struct Readings {
+    explicit Readings(int count) {
+        for (int i = 0; i < count; ++i)
+            lines += QStringLiteral("+%1.00000E+00\r\n").arg(i % 10);
+        run = ReadingRun{MeasuredVoltage, lines, 14, count, QString()};
+    }
+    QString lines;
+    ReadingRun run;
+};
+
+} // namespace
+
 void TestCommLog::clearing() {
     QPlainTextEdit box;
     CommLog log(&box);
     log.LogSent(QStringLiteral("OUTP 1CR"));
-    log.clearIfLongerThan(100);
+    const Readings one(1);
+    log.LogReadings(one.run, 100);
     QVERIFY(!log.text().isEmpty());
-    log.clearIfLongerThan(5);
+    log.LogReadings(one.run, 5);
     QCOMPARE(log.text(), QString());
     // Nothing appended before the clear reaches the box after it.
     log.flush();
@@ -186,6 +206,46 @@ void TestCommLog::clearing() {
     log.ClearLog();
     log.flush();
     QCOMPARE(box.toPlainText(), QString());
+}
+
+// Readings taken together log exactly what they would one by one, each followed by the
+// length rule, however often that empties the log.
+void TestCommLog::readingsLogAsOneByOne_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("limit");
+    // An entry is 21 characters.
+    QTest::newRow("underLimit") << QString() << 3 << 4000;
+    QTest::newRow("emptiedOnce") << QString() << 10 << 100;
+    QTest::newRow("emptiedByTheLast") << QString() << 5 << 104;
+    QTest::newRow("emptiedManyTimes") << QString() << 300 << 4000;
+    QTest::newRow("earlierEntriesCount") << QStringLiteral("SOUR:MODE 0CR") << 4 << 100;
+}
+
+void TestCommLog::readingsLogAsOneByOne() {
+    QFETCH(QString, before);
+    QFETCH(int, count);
+    QFETCH(int, limit);
+    const Readings readings(count);
+
+    QPlainTextEdit box;
+    CommLog log(&box);
+    QPlainTextEdit oneByOneBox;
+    CommLog oneByOne(&oneByOneBox);
+    if (!before.isEmpty()) {
+        log.LogSent(before);
+        oneByOne.LogSent(before);
+    }
+    log.LogReadings(readings.run, limit);
+    for (qsizetype i = 0; i < count; ++i) {
+        oneByOne.LogReceived(readings.run.reply(i).toString());
+        if (oneByOne.text().size() > limit)
+            oneByOne.ClearLog();
+    }
+    QCOMPARE(log.text(), oneByOne.text());
+    log.flush();
+    oneByOne.flush();
+    QCOMPARE(box.toPlainText(), oneByOneBox.toPlainText());
 }
 
 void TestCommLog::boxShowsEntriesAndFollowsNewest() {

@@ -156,6 +156,8 @@ QString Interplay::run() {
         m_caption = outputCaption(on);
     });
     QObject::connect(&parser, &ReplyParser::logReceived, context, [this] { ++m_logged; });
+    QObject::connect(&parser, &ReplyParser::readingsReceived, context,
+                     [this](const ReadingRun &run) { m_logged += run.count; });
 
     m_panel.state().myTimer = qint16(below(LastPollState + 1));
     m_positionAtStep.push_back(m_panel.state().myTimer);

@@ -1,6 +1,7 @@
 // The window's commands, ratings, poll and parser wiring over the fake port.
 #include "commlog.h"
 #include "panelfixture.h"
+#include "readings.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -791,8 +792,8 @@ void TestPanelCommands::floodShowsNewestOncePerFrame() {
     panel.state().myTimer = MeasuredVoltage;
     QSignalSpy shown(panel.window.get(), &QelvanMain::readingsShown);
     QStringList parsed;
-    connect(&panel.window->conversation().parser(), &ReplyParser::readingShown, this,
-            [&parsed](qint16, const QString &text) { parsed << text; });
+    onEachReading(panel.window->conversation().parser(), this,
+                  [&parsed](qint16, const QString &text) { parsed << text; });
 
     // One reply in a read, as polling brings it: shown at once.
     panel.port.inject("+1.00000E+00\r\n");

@@ -3,6 +3,7 @@
 #include "commlog.h"
 #include "deviceserialport.h"
 #include "qelvanmain.h"
+#include "readings.h"
 #include "recordingprompter.h"
 #include "virtualsupply.h"
 
@@ -120,8 +121,8 @@ void TestPanelVsupply::fullCycles() {
     QVERIFY(panel.prompter.boxes.isEmpty());
 
     QMap<qint16, QStringList> shown;
-    connect(&panel.window->conversation().parser(), &ReplyParser::readingShown, this,
-            [&shown](qint16 state, const QString &text) { shown[state] << text; });
+    onEachReading(panel.window->conversation().parser(), this,
+                  [&shown](qint16 state, const QString &text) { shown[state] << text; });
 
     // The output switch leaves position 17: three full cycles of queries from there.
     QVERIFY(panel.poll(3 * 9, std::chrono::milliseconds(intervalMs)));

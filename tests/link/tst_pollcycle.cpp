@@ -3,6 +3,7 @@
 #include "panelstate.h"
 #include "pollcycle.h"
 #include "pollstate.h"
+#include "readings.h"
 
 #include <QtTest>
 
@@ -306,14 +307,15 @@ void TestPollCycle::receivedBytesReachParser() {
     QCOMPARE(port.open(), PortError::None);
     PanelState state;
     Conversation conv(port, state);
-    QSignalSpy shown(&conv.parser(), &ReplyParser::readingShown);
+    QStringList shown;
+    onEachReading(conv.parser(), this, [&](qint16 s, const QString &text) {
+        shown << QStringLiteral("reading %1 %2").arg(s).arg(text);
+    });
 
     conv.PollTick();
     port.inject("+1.250");
     port.inject("00E+01\r\n");
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown.first().at(0).value<qint16>(), qint16(1));
-    QCOMPARE(shown.first().at(1).toString(), QStringLiteral("12.5"));
+    QCOMPARE(shown, QStringList{QStringLiteral("reading 1 12.5")});
     QCOMPARE(state.LastRxChunk, QStringLiteral("00E+01\r\n"));
 }
 
@@ -388,7 +390,7 @@ void TestPollCycle::replyBegunBeforeTickKeepsItsPosition() {
     Conversation conv(port, state);
     ReplyParser &parser = conv.parser();
     QStringList seen;
-    connect(&parser, &ReplyParser::readingShown, this, [&](qint16 s, const QString &text) {
+    onEachReading(parser, this, [&](qint16 s, const QString &text) {
         seen << QStringLiteral("reading %1 %2").arg(s).arg(text);
     });
     connect(&parser, &ReplyParser::outputStateShown, this, [&](bool on) {
@@ -420,16 +422,17 @@ void TestPollCycle::lateReplyThenBegunOne() {
     PanelState state;
     state.myTimer = MeasuredCurrent;
     Conversation conv(port, state);
-    QSignalSpy shown(&conv.parser(), &ReplyParser::readingShown);
+    QStringList shown;
+    onEachReading(conv.parser(), this, [&](qint16 s, const QString &text) {
+        shown << QStringLiteral("reading %1 %2").arg(s).arg(text);
+    });
 
     conv.PollTick(); // asks for position 3
     conv.PollTick(); // asks for position 4, nothing heard yet
     port.inject("+3.00000E+00\r\n+4.0");
     conv.PollTick();
     port.inject("0000E+00\r\n");
-    QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown.at(0), (QVariantList{qint16(4), QStringLiteral("3")}));
-    QCOMPARE(shown.at(1), (QVariantList{qint16(4), QStringLiteral("4")}));
+    QCOMPARE(shown, (QStringList{"reading 4 3", "reading 4 4"}));
 }
 
 QTEST_GUILESS_MAIN(TestPollCycle)

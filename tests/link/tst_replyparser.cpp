@@ -1,5 +1,6 @@
 #include "constants.h"
 #include "panelstate.h"
+#include "pollstate.h"
 #include "replyparser.h"
 
 #include <QtTest>
@@ -32,12 +33,17 @@ struct Outcome {
 void record(ReplyParser &parser, QStringList &events, QList<qint64> &rxSignals) {
     QObject::connect(&parser, &ReplyParser::logReceived, &parser,
                      [&events](const QString &t) { events << "log " + visible(t); });
-    QObject::connect(&parser, &ReplyParser::readingShown, &parser,
-                     [&events](qint16 s, const QString &t) {
-                         events << QStringLiteral("reading %1 %2").arg(s).arg(t);
-                     });
-    QObject::connect(&parser, &ReplyParser::numericReplyDecoded, &parser,
-                     [&events] { events << QStringLiteral("decoded"); });
+    // A run taken together as its replies one by one: logged, decoded, and shown at a
+    // reading's position.
+    QObject::connect(
+        &parser, &ReplyParser::readingsReceived, &parser, [&events](const ReadingRun &run) {
+            for (qsizetype i = 0; i < run.count; ++i) {
+                events << "log " + visible(run.reply(i).toString());
+                events << QStringLiteral("decoded");
+                if (isReadingPosition(run.state))
+                    events << QStringLiteral("reading %1 %2").arg(run.state).arg(run.textAt(i));
+            }
+        });
     QObject::connect(&parser, &ReplyParser::outputStateShown, &parser,
                      [&events](bool on) { events << (on ? "output on" : "output off"); });
     QObject::connect(&parser, &ReplyParser::trackingModeSelected, &parser,
@@ -247,6 +253,18 @@ void TestReplyParser::numericReplies_data() {
         volt);
     row("partOfNextLineStays", 1, "+1.25000E+01\r\n+2.5", shown(1, "+1.25000E+01", "12.5"), volt,
         QStringLiteral("+2.5"));
+    // Lines of the plainest form are taken together; each is still its own reply, in order
+    // with the lines of other forms around it.
+    row("plainAndOtherFormsInterleaved", 1,
+        "+1.25000E+01\r\n+1.2E000E+01\r\n+A.50000E+00\r\n+1.25000X+01\r\n-2.00000E-01\r\n",
+        shown(1, "+1.25000E+01", "12.5") + shown(1, "+1.2E000E+01", "12") +
+            shown(1, "+A.50000E+00", "10.5") + QStringList{QStringLiteral("log +1.25000X+01")} +
+            shown(1, "-2.00000E-01", "-0.2"),
+        volt);
+    row("plainFormExtremes", 2, "+A.99999E+99\r\n-0.00001E-99\r\n+9.99999E-00\r\n",
+        shown(2, "+A.99999E+99", "1.099999E+100") + shown(2, "-0.00001E-99", "-1E-104") +
+            shown(2, "+9.99999E-00", "9.99999"),
+        amp);
 }
 
 void TestReplyParser::otherReplies_data() {
@@ -272,6 +290,8 @@ void TestReplyParser::otherReplies_data() {
     row("modeBeyondRange", 8, "1E999\r\n", {"log 1E9"});
     // A selection is sent to the supply: only the digit form selects.
     row("modeFromReadingSelectsNothing", 8, "+2.00000E+00\r\n", {"log +2.00000E+00", "decoded"});
+    row("modeFromReadingsTogetherSelectsNothing", 8, "+2.00000E+00\r\n+1.00000E+00\r\n",
+        {"log +2.00000E+00", "decoded", "log +1.00000E+00", "decoded"});
 
     row("channelOne", 9, "1\r\n", {"log 1<CR><LF>", "channel 1"});
     row("channelTwo", 9, "2\r\n", {"log 2<CR><LF>", "channel 2"});
@@ -450,8 +470,8 @@ void TestReplyParser::handlerMovingPositionGovernsNextLine() {
     QStringList events;
     QList<qint64> rx;
     record(parser, events, rx);
-    connect(&parser, &ReplyParser::readingShown, this, [&state](qint16 position) {
-        if (position == 1)
+    connect(&parser, &ReplyParser::readingsReceived, this, [&state](const ReadingRun &run) {
+        if (run.state == 1)
             state.myTimer = 7;
     });
 
@@ -469,7 +489,7 @@ void TestReplyParser::readFromInsideHandlerIsCountedOnceAndParsedInOrder() {
     QList<qint64> rx;
     record(parser, events, rx);
     bool fed = false;
-    connect(&parser, &ReplyParser::logReceived, this, [&] {
+    connect(&parser, &ReplyParser::readingsReceived, this, [&] {
         if (!std::exchange(fed, true))
             parser.ParseReply("+3.00000E+00\r\n");
     });

@@ -3,6 +3,7 @@
 
 #include "numbertext.h"
 #include "panelstate.h"
+#include "readings.h"
 #include "replyparser.h"
 #include "supplyengine.h"
 
@@ -82,10 +83,10 @@ void TestFuzzFindings::supplyFormReadByPanel() {
     PanelState state;
     state.myTimer = 3; // the voltage setpoint
     ReplyParser parser(state);
-    QSignalSpy readings(&parser, &ReplyParser::readingShown);
+    QStringList readings;
+    onEachReading(parser, &parser, [&](qint16, const QString &text) { readings << text; });
     parser.ParseReply(form + "\r\n");
-    QCOMPARE(readings.size(), 1);
-    QCOMPARE(readings.at(0).at(1).toString(), shown);
+    QCOMPARE(readings, QStringList{shown});
 }
 
 QTEST_GUILESS_MAIN(TestFuzzFindings)

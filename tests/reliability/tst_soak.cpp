@@ -18,6 +18,7 @@
 #include "deviceserialport.h"
 #include "panelstate.h"
 #include "pollstate.h"
+#include "readings.h"
 #include "virtualsupply.h"
 
 #include <QElapsedTimer>
@@ -108,10 +109,9 @@ public:
         // Emitted with each read, before it is parsed: the read belongs to this window.
         connect(&parser, &ReplyParser::rxCountChanged, this,
                 [this] { m_window += m_state.LastRxChunk.toLatin1(); });
-        connect(&parser, &ReplyParser::readingShown, this,
-                [this](qint16 position, const QString &text) {
-                    record(position, QStringLiteral("reading ") + text);
-                });
+        onEachReading(parser, this, [this](qint16 position, const QString &text) {
+            record(position, QStringLiteral("reading ") + text);
+        });
         connect(&parser, &ReplyParser::outputStateShown, this, [this](bool on) {
             record(OutputState, on ? QStringLiteral("on") : QStringLiteral("off"));
         });
