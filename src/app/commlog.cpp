@@ -58,8 +58,23 @@ void CommLog::LogReadings(const ReadingRun &run, qsizetype limit) {
     }
     if (first >= 0)
         ClearLog();
-    for (qsizetype i = std::max<qsizetype>(first, 0); i < run.count; ++i)
-        append({CrLf, RxMark, run.reply(i), CrLf});
+    const qsizetype from = std::max<qsizetype>(first, 0);
+    if (from == run.count)
+        return;
+    // Written straight into the pending text, then copied once into the log's; `length`
+    // is what the log holds after them.
+    const qsizetype start = m_pending.size();
+    m_pending.resize(start + length - m_text.size());
+    QChar *out = m_pending.data() + start;
+    const auto put = [&out](QStringView part) { out = std::copy(part.begin(), part.end(), out); };
+    for (qsizetype i = from; i < run.count; ++i) {
+        put(CrLf);
+        put(RxMark);
+        put(run.reply(i));
+        put(CrLf);
+    }
+    m_text += QStringView(m_pending).sliced(start);
+    entriesAppended(run.count - from);
 }
 
 void CommLog::ClearLog() {
@@ -83,7 +98,11 @@ void CommLog::append(std::initializer_list<QStringView> parts) {
     const QStringView whole(entry.constData(), entry.size());
     m_text += whole;
     m_pending += whole;
-    m_pacer.count();
+    entriesAppended(1);
+}
+
+void CommLog::entriesAppended(qsizetype count) {
+    m_pacer.count(count);
     if (m_flushQueued)
         return;
     m_flushQueued = true;

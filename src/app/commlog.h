@@ -42,6 +42,8 @@ public:
 
 private:
     void append(std::initializer_list<QStringView> parts);
+    // Brings the box up to date at the next turn of the event loop, or at the frame's end.
+    void entriesAppended(qsizetype count);
     void flushBurstPaced();
     void onViewEdited();
 

@@ -484,12 +484,15 @@ void ReplyParser::takeReadings(QStringView lines, qsizetype stride, qsizetype co
 bool ReplyParser::parseNumericLine() {
     QString &buffer = m_state.RxMsgStr;
     if (const qsizetype n = plainReadingLines()) {
-        // Out of the buffer first: a handler's read may move the buffer's text.
+        // Out of the buffer first, as a handler's read may move the buffer's text; copied
+        // into a string kept from run to run, as a shared copy would make the buffer's
+        // removal reallocate it.
         const qsizetype length = n * PlainReadingLineLength;
-        const QString lines = buffer.left(length);
+        m_runLines.resize(length);
+        std::copy_n(buffer.constData(), length, m_runLines.data());
         buffer.remove(0, length);
-        const QStringView last = QStringView(lines).sliced(length - PlainReadingLineLength);
-        takeReadings(lines, PlainReadingLineLength, n,
+        const QStringView last = QStringView(m_runLines).sliced(length - PlainReadingLineLength);
+        takeReadings(m_runLines, PlainReadingLineLength, n,
                      decodeNumeric(last.left(NumericReplyLength)).value_or(QString()));
         return true;
     }

@@ -125,6 +125,8 @@ private:
     bool m_digitReplyInDoubt = false;
     // Output, mode and channel queries of this cycle whose digit reply has not come.
     int m_digitRepliesOwed = 0;
+    // The lines of the run being delivered.
+    QString m_runLines;
 };
 
 } // namespace Qelvan
