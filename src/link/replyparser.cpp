@@ -474,11 +474,14 @@ qsizetype ReplyParser::plainReadingLines() const {
     return n;
 }
 
-void ReplyParser::takeReadings(QStringView lines, qsizetype stride, qsizetype count, QString text) {
+void ReplyParser::takeReadings(QStringView lines, qsizetype stride, qsizetype count,
+                               std::optional<QString> text) {
     const qint16 state = position();
     if (isReadingPosition(state))
         m_state.myCmd = pollQuery(state).value_or(m_state.myCmd);
-    emit readingsReceived(ReadingRun{state, lines, stride, count, std::move(text)});
+    ReadingRun run{state, lines, stride, count, {}};
+    run.text = text ? std::move(*text) : run.textAt(count - 1);
+    emit readingsReceived(run);
 }
 
 bool ReplyParser::parseNumericLine() {
@@ -491,9 +494,7 @@ bool ReplyParser::parseNumericLine() {
         m_runLines.resize(length);
         std::copy_n(buffer.constData(), length, m_runLines.data());
         buffer.remove(0, length);
-        const QStringView last = QStringView(m_runLines).sliced(length - PlainReadingLineLength);
-        takeReadings(m_runLines, PlainReadingLineLength, n,
-                     decodeNumeric(last.left(NumericReplyLength)).value_or(QString()));
+        takeReadings(m_runLines, PlainReadingLineLength, n);
         return true;
     }
     const qsizetype lf = lineEnd(buffer);
@@ -519,7 +520,7 @@ bool ReplyParser::parseNumericLine() {
     buffer.remove(0, lineLength);
     std::optional<QString> text = heldStray ? std::nullopt : decodeNumeric(reply);
     if (text)
-        takeReadings(reply, NumericReplyLength, 1, std::move(*text));
+        takeReadings(reply, NumericReplyLength, 1, std::move(text));
     else
         emit logReceived(reply);
     return true;

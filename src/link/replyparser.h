@@ -99,7 +99,9 @@ private:
     // The complete lines of the plain reading form at the buffer's head, if it may be
     // taken together: nothing is held or awaited.
     qsizetype plainReadingLines() const;
-    void takeReadings(QStringView lines, qsizetype stride, qsizetype count, QString text);
+    // Reports the run; `text` is the last one's display text when already decoded.
+    void takeReadings(QStringView lines, qsizetype stride, qsizetype count,
+                      std::optional<QString> text = std::nullopt);
 
     PanelState &m_state;
     bool m_parsing = false;

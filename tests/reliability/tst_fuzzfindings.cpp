@@ -7,7 +7,6 @@
 #include "replyparser.h"
 #include "supplyengine.h"
 
-#include <QSignalSpy>
 #include <QTest>
 
 #include <cfloat>
