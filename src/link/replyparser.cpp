@@ -121,9 +121,20 @@ bool onlyLineEnds(QStringView text) {
 
 // Text other than line ends after the first LF of a read.
 bool hasTextAfterLineEnd(const QByteArray &chunk) {
-    const qsizetype lf = chunk.indexOf('\n');
-    return lf >= 0 && std::any_of(chunk.cbegin() + lf + 1, chunk.cend(),
-                                  [](char c) { return c != '\r' && c != '\n'; });
+    // Inline: the rest of a line on its way comes a byte a read at slow line speeds.
+    const char *const end = chunk.cend();
+    const char *const lf = std::find(chunk.cbegin(), end, '\n');
+    return lf != end && std::any_of(lf + 1, end, [](char c) { return c != '\r' && c != '\n'; });
+}
+
+// Text other than CRs after the last LF: a line has begun. From the end, as every read of
+// a reply passes here and the last character mostly settles it.
+bool lineBegun(const QString &buffer) {
+    for (qsizetype i = buffer.size() - 1; i >= 0 && buffer[i] != Lf; --i) {
+        if (buffer[i] != Cr)
+            return true;
+    }
+    return false;
 }
 
 // A whole digit reply at the start: digit, CR, LF.
@@ -172,11 +183,12 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
     // A held reply is at the buffer's head until it is taken; an empty buffer holds none.
     if (m_state.RxMsgStr.isEmpty())
         forgetWaitingReply();
+    // Whatever comes now is no longer awaited: it is the reply, or the supply sent other text.
+    // The rest of a line on its way, held or not, is neither: it answers a query sent before.
+    const bool lineOnItsWay = m_heldPosition || lineBegun(m_state.RxMsgStr);
     // Straight from the bytes: sharing the last read's text would copy it at the next read.
     m_state.RxMsgStr.append(QLatin1StringView(chunk));
-    // Whatever comes now is no longer awaited: it is the reply, or the supply sent other text.
-    // The rest of a held reply's line is neither: it answers a query sent before.
-    if (m_heldPosition ? hasTextAfterLineEnd(chunk) : !chunk.isEmpty()) {
+    if (lineOnItsWay ? hasTextAfterLineEnd(chunk) : !chunk.isEmpty()) {
         m_awaitedReading.reset();
         m_textSinceQuery = true;
     }
@@ -220,13 +232,14 @@ void ReplyParser::forgetWaitingReply() {
 
 void ReplyParser::positionEnding() {
     m_awaitedReading.reset();
+    m_queriedReading.reset();
     m_readingToCome.reset();
     if (m_heldPosition) {
         // The tick's reading a command overtook began before this tick: it keeps its hold
-        // as one begun before a tick does. Held at the last tick or by a command, the text
-        // is older than this position and goes by the rules of the position it is read in,
-        // as a reply that begins after a tick does: what a command held may be text the
-        // position it was held in never asked for.
+        // as one begun before a tick does. Held at the last tick, or by a command but not as
+        // the tick's reading, the text is older than this position and goes by the rules of
+        // the position it is read in, as a reply that begins after a tick does: what such a
+        // command held may be text the position it was held in never asked for.
         if (!std::exchange(m_heldSinceTick, false))
             m_heldPosition.reset();
     } else {
@@ -246,6 +259,8 @@ void ReplyParser::pollQuerySent() {
     // Behind a query still unanswered, the first text to come may be that query's reply.
     if (m_textSinceQuery && isReadingPosition(m_state.myTimer))
         m_awaitedReading = m_state.myTimer;
+    if (isReadingPosition(m_state.myTimer))
+        m_queriedReading = m_state.myTimer;
     // An output, mode or channel reply selects what it says only when it surely answers
     // this query: a late output, mode or channel reply, read as another position's, would
     // set a mode or a channel the supply never reported, and send its command. Sure when
@@ -278,8 +293,13 @@ void ReplyParser::commandSent(bool movesPosition) {
     if (!movesPosition)
         return;
     const bool heldBefore = m_heldPosition.has_value();
-    if (!heldBefore)
+    if (!heldBefore) {
         holdBegunReply(false);
+        // Begun since the tick's query for this position, the reading keeps its hold
+        // through the next tick, as the tick would have held it without the command.
+        m_heldSinceTick = m_heldPosition && m_heldPosition == m_queriedReading;
+    }
+    m_queriedReading.reset();
     // The tick's reading, none of it here yet, is still the supply's next reply: first into
     // an empty buffer, or behind the reply held at the tick. Behind other text waiting it
     // would not be at the buffer's head, where a held reply is read.

@@ -108,7 +108,8 @@ private:
     // The position a reply begun before the last tick or command answers, until that
     // reply's line is complete.
     std::optional<qint16> m_heldPosition;
-    // The hold is of the tick's reading that a command overtook, made since the last tick.
+    // The hold is of the tick's reading that a command overtook, made since the last tick:
+    // it lasts through the next tick.
     bool m_heldSinceTick = false;
     // A command was sent while the waiting text had begun: held as an output, mode or channel
     // reply, it is logged and shown nowhere.
@@ -116,6 +117,9 @@ private:
     // The reading position whose query the last tick sent, until text comes or the
     // position moves.
     std::optional<qint16> m_awaitedReading;
+    // The reading position whose query the last tick sent, until a command moves the
+    // position.
+    std::optional<qint16> m_queriedReading;
     // Text came since the last poll query: that query is no longer waiting for its reply.
     bool m_textSinceQuery = true;
     // A command moved the position before any of that reading came: held once its first

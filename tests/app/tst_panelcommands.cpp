@@ -493,9 +493,24 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
     QTest::newRow("readingToComeCompletedAfterTick")
         << 0 << QStringList{"tick", "click:VOLSetCmd", "in:+1.2", "tick", "mark", "in:5000E+01\r\n"}
         << QStringList{} << QStringList{"ReadVolLab=12.5", "CVLab=0", "CCLab=0.000"};
+    // So is one begun before the command: the tick would have held it without the command.
+    QTest::newRow("readingBegunBeforeCommandCompletedAfterTick")
+        << 0 << QStringList{"tick", "in:+1.2", "click:VOLSetCmd", "tick", "mark", "in:5000E+01\r\n"}
+        << QStringList{} << QStringList{"ReadVolLab=12.5", "CVLab=0", "CCLab=0.000"};
+    QTest::newRow("readingBegunBeforeTwoCommandsCompletedAfterTick")
+        << 1 << QStringList{"tick", "in:+5.0", "click:OVPSetCmd", "click:VOLSetCmd",
+                            "tick", "mark",    "in:0000E-01\r\n"}
+        << QStringList{} << QStringList{"ReadCurrentLab=0.5", "OVPLab=0", "CCLab=0.000"};
     QTest::newRow("readingToComeForCommandsOwnPositionAfterTick")
         << 2 << QStringList{"tick", "click:VOLSetCmd", "in:+1.2", "tick", "mark", "in:5000E+01\r\n"}
         << QStringList{} << QStringList{"CVLab=12.5", "CCLab=0.000"};
+    // The end of a line begun before the tick's query is not that query's reply: the reading
+    // after it is, and a command that overtakes it leaves it its label.
+    QTest::newRow("lineEndAfterQueryLeavesReadingAwaited")
+        << 7 << QStringList{"tick",  "click:PARcmd",    "in:1\r",          "tick",
+                            "in:\n", "click:VOLSetCmd", "in:+4.00016E+00", "tick",
+                            "mark",  "in:\r\n"}
+        << QStringList{} << QStringList{"CCLab=4.00016", "CVLab=0"};
     // Behind a query still unanswered, the first reading to come may answer that one.
     QTest::newRow("backlogNotTakenAsTicksReading")
         << 0
