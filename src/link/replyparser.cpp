@@ -231,9 +231,10 @@ void ReplyParser::forgetWaitingReply() {
 }
 
 void ReplyParser::positionEnding() {
+    const std::optional<qint16> queried = std::exchange(m_queriedReading, std::nullopt);
     m_awaitedReading.reset();
-    m_queriedReading.reset();
     m_readingToCome.reset();
+    m_readingBehindLine = false;
     if (m_heldPosition) {
         // The tick's reading a command overtook began before this tick: it keeps its hold
         // as one begun before a tick does. Held at the last tick, or by a command but not as
@@ -243,7 +244,7 @@ void ReplyParser::positionEnding() {
         if (!std::exchange(m_heldSinceTick, false))
             m_heldPosition.reset();
     } else {
-        holdBegunReply(true);
+        holdBegunReply(true, queried);
         if (m_heldPosition && isDigitPosition(*m_heldPosition)) {
             // Begun, a digit reply has come. Held, one that may answer an earlier query is
             // shown nowhere, as one a command overtook is.
@@ -294,17 +295,22 @@ void ReplyParser::commandSent(bool movesPosition) {
         return;
     const bool heldBefore = m_heldPosition.has_value();
     if (!heldBefore) {
-        holdBegunReply(false);
-        // Begun since the tick's query for this position, the reading keeps its hold
-        // through the next tick, as the tick would have held it without the command.
+        holdBegunReply(false, m_queriedReading);
+        // Begun since the tick's query, the reading keeps its hold through the next tick, as
+        // the tick would have held it without the command.
         m_heldSinceTick = m_heldPosition && m_heldPosition == m_queriedReading;
     }
-    m_queriedReading.reset();
     // The tick's reading, none of it here yet, is still the supply's next reply: first into
-    // an empty buffer, or behind the reply held at the tick. Behind other text waiting it
-    // would not be at the buffer's head, where a held reply is read.
-    if (m_awaitedReading && (heldBefore || (!m_heldPosition && m_state.RxMsgStr.isEmpty())))
+    // an empty buffer, behind the reply held at the tick, or behind the line on its way when
+    // the query went. Behind a whole line waiting it would not be at the buffer's head,
+    // where a held reply is read.
+    const QString &buffer = m_state.RxMsgStr;
+    if (m_awaitedReading &&
+        (heldBefore ||
+         (!m_heldPosition && onlyLineEnds(QStringView(buffer).chopped(partialLine().size()))))) {
         m_readingToCome = m_awaitedReading;
+        m_readingBehindLine = !heldBefore && lineBegun(buffer);
+    }
     m_awaitedReading.reset();
 }
 
@@ -317,6 +323,14 @@ void ReplyParser::holdReadingToCome() {
     const qsizetype ends = leadingLineEnds(buffer);
     if (ends == buffer.size())
         return;
+    if (m_readingBehindLine && !isSign(buffer[ends])) {
+        // The line on its way when the command went comes first: once it is complete, the
+        // first text after it is the reading's.
+        if (QStringView(buffer).mid(ends).contains(Lf))
+            m_readingBehindLine = false;
+        return;
+    }
+    m_readingBehindLine = false;
     if (isSign(buffer[ends])) {
         buffer.remove(0, ends);
         m_heldPosition = m_readingToCome;
@@ -332,7 +346,7 @@ QStringView ReplyParser::partialLine() const {
     return rest;
 }
 
-void ReplyParser::holdBegunReply(bool outputModeOrChannel) {
+void ReplyParser::holdBegunReply(bool outputModeOrChannel, std::optional<qint16> queriedReading) {
     // Only a line not yet complete, and only one that begins as this position's reply
     // does: a whole line still waiting is text this position's rules refused, and a stray
     // byte is no reply.
@@ -344,6 +358,11 @@ void ReplyParser::holdBegunReply(bool outputModeOrChannel) {
     if (!onlyLineEnds(QStringView(m_state.RxMsgStr).chopped(partial.size())))
         return;
     const QChar first = partial.front();
+    // A command that moved the position asked for no reading: one begun is the tick's.
+    if (queriedReading && isSign(first)) {
+        m_heldPosition = queriedReading;
+        return;
+    }
     const qint16 state = m_state.myTimer;
     bool begun = false;
     if (isReadingPosition(state))

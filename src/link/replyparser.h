@@ -80,8 +80,9 @@ signals:
 private:
     // The position the reply at the buffer's head is read under.
     qint16 position() const { return m_heldPosition.value_or(m_state.myTimer); }
-    // Holds the current position when a line of its reply has begun and is not complete.
-    void holdBegunReply(bool outputModeOrChannel);
+    // Holds the current position when a line of its reply has begun and is not complete, or
+    // the reading position the tick queried when the line begins as a reading does.
+    void holdBegunReply(bool outputModeOrChannel, std::optional<qint16> queriedReading);
     // The text after the last LF, less the CRs at its start that a line end left.
     QStringView partialLine() const;
     // Holds the reading to come for its position when the text it begins with has come.
@@ -117,14 +118,16 @@ private:
     // The reading position whose query the last tick sent, until text comes or the
     // position moves.
     std::optional<qint16> m_awaitedReading;
-    // The reading position whose query the last tick sent, until a command moves the
-    // position.
+    // The reading position whose query the last tick sent, until the next tick: commands
+    // that move the position ask for no reading.
     std::optional<qint16> m_queriedReading;
     // Text came since the last poll query: that query is no longer waiting for its reply.
     bool m_textSinceQuery = true;
     // A command moved the position before any of that reading came: held once its first
     // character arrives, if it begins as a reading does.
     std::optional<qint16> m_readingToCome;
+    // That reading comes behind the line that was on its way when the command went.
+    bool m_readingBehindLine = false;
     // The next output, mode or channel reply may not answer the last tick's query: one such
     // query before it in this cycle is still owed its reply, other text waited, a command
     // went since, or a reply was taken since. Until the next tick.

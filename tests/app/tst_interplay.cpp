@@ -52,6 +52,8 @@ struct Reply {
     qsizetype needed = 0; // the bytes the parser needs to take it
     qsizetype delivered = 0;
     int queryStep = 0;
+    // The poll position a reading answers, -1 when no parser could tell.
+    qint16 position = -1;
     int completeStep = -1;
     bool complete = false;
     // Taken by a selection or a caption, or gone with the emptied buffer.
@@ -89,7 +91,9 @@ public:
         : m_seed(seed)
         , m_random(seed)
         , m_lateShare(lateShare)
-        , m_strayShare(strayShare) {}
+        , m_strayShare(strayShare)
+        // A reply late by a tick is read under the position after its own.
+        , m_readingsChecked(lateShare == 0) {}
 
     // Empty when every rule held.
     QString run();
@@ -106,6 +110,7 @@ private:
     void makeReply(Kind kind, int interval);
     void planChunks(int reply, int interval);
     void credit(Kind kind, int digit, const QString &what, const QString &overtakingHead);
+    void creditReading(qint16 position, QStringView text);
     void checkAfterStep();
     void fail(const QString &what);
     void note(const QString &text) { m_trace.push_back({m_step, text}); }
@@ -114,6 +119,7 @@ private:
     QRandomGenerator m_random;
     const double m_lateShare;
     const double m_strayShare;
+    const bool m_readingsChecked;
 
     PanelFixture m_panel;
     std::vector<Reply> m_replies;
@@ -157,7 +163,12 @@ QString Interplay::run() {
     });
     QObject::connect(&parser, &ReplyParser::logReceived, context, [this] { ++m_logged; });
     QObject::connect(&parser, &ReplyParser::readingsReceived, context,
-                     [this](const ReadingRun &run) { m_logged += run.count; });
+                     [this](const ReadingRun &run) {
+                         m_logged += run.count;
+                         if (m_readingsChecked && isReadingPosition(run.state))
+                             for (qsizetype i = 0; i < run.count; ++i)
+                                 creditReading(run.state, run.reply(i));
+                     });
 
     m_panel.state().myTimer = qint16(below(LastPollState + 1));
     m_positionAtStep.push_back(m_panel.state().myTimer);
@@ -260,6 +271,13 @@ void Interplay::takeWrites(Context context) {
                 kind = Kind::Channel;
             // A tick's reply comes after the tick: from the next interval on.
             makeReply(kind, m_interval + 1);
+            // Behind a whole line the rules refused, a reading's position cannot be told.
+            const QString &buffer = m_panel.state().RxMsgStr;
+            const qsizetype lastLf = buffer.lastIndexOf(QLatin1Char('\n'));
+            const bool lineWaits = std::any_of(
+                buffer.cbegin(), buffer.cbegin() + std::max<qsizetype>(lastLf, 0),
+                [](QChar c) { return c != QLatin1Char('\r') && c != QLatin1Char('\n'); });
+            m_replies.back().position = lineWaits ? -1 : position;
             continue;
         }
         if (context == Context::Read) {
@@ -395,6 +413,28 @@ void Interplay::credit(Kind kind, int digit, const QString &what, const QString 
                          : QStringLiteral("none")));
 }
 
+// A reading shown under `position` is the supply's reply to that position's query.
+void Interplay::creditReading(qint16 position, QStringView text) {
+    for (Reply &reply : m_replies) {
+        if (reply.kind != Kind::Reading || !reply.complete || reply.consumed ||
+            !QLatin1String(reply.bytes).startsWith(text))
+            continue;
+        reply.consumed = true;
+        if (reply.position >= 0 && reply.position != position)
+            fail(QStringLiteral("the reading %1 asked for at position %2, step %3, was shown "
+                                "under position %4")
+                     .arg(escaped(reply.bytes))
+                     .arg(reply.position)
+                     .arg(reply.queryStep)
+                     .arg(position));
+        return;
+    }
+    fail(QStringLiteral("the reading %1 was shown under position %2, yet the supply sent no "
+                        "such reading")
+             .arg(text)
+             .arg(position));
+}
+
 void Interplay::checkAfterStep() {
     const PanelState &state = m_panel.state();
     if (state.RxMsgStr.size() > ReceiveBufferLimit)
@@ -463,7 +503,8 @@ void TestInterplay::repliesNeverActUnasked_data() {
 
 // A mode or channel command goes out only for a click or a reply of that kind and value the
 // supply sent; a reply from before a click never undoes it; the output caption shows only
-// an output reply or the operator's toggle; the parser's work stays bounded by its input.
+// an output reply or the operator's toggle; with no reply late, every reading shows under
+// the position that asked for it; the parser's work stays bounded by its input.
 void TestInterplay::repliesNeverActUnasked() {
     QFETCH(double, lateShare);
     QFETCH(double, strayShare);

@@ -511,6 +511,17 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
                             "in:\n", "click:VOLSetCmd", "in:+4.00016E+00", "tick",
                             "mark",  "in:\r\n"}
         << QStringList{} << QStringList{"CCLab=4.00016", "CVLab=0"};
+    // A command that moves the position asks for no reading: a reading begun after the
+    // tick's query is the tick's, whatever position an earlier command stored.
+    QTest::newRow("readingBegunAfterTwoCommandsIsTicks")
+        << 8 << QStringList{"tick",  "in:1",     "click:SERcmd", "tick", "click:INDcmd",
+                            "in:\r", "in:\n+5.", "version",      "mark", "in:99986E+00\r\n"}
+        << QStringList{} << QStringList{"CCLab=5.99986", "CVLab=0"};
+    // The tick's reading comes behind a line on its way when the query went.
+    QTest::newRow("readingToComeBehindLineOnItsWay")
+        << 8 << QStringList{"tick",         "click:PARcmd", "in:1\r", "tick",
+                            "click:INDcmd", "in:\n",        "mark",   "in:+5.31659E+01\r\n"}
+        << QStringList{} << QStringList{"CCLab=53.1659", "CVLab=0"};
     // Behind a query still unanswered, the first reading to come may answer that one.
     QTest::newRow("backlogNotTakenAsTicksReading")
         << 0
