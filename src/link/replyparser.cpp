@@ -289,7 +289,7 @@ void ReplyParser::digitReplyCame() {
 void ReplyParser::commandSent(bool movesPosition) {
     // A held output, mode or channel reply keeps its hold: let go, it would be read under
     // the position now current, as a mode or a channel the supply never reported.
-    m_digitReplySuperseded = m_digitReplySuperseded || !partialLine().isEmpty();
+    m_digitReplySuperseded = m_digitReplySuperseded || lineBegun(m_state.RxMsgStr);
     m_digitReplyInDoubt = true;
     if (!movesPosition)
         return;
@@ -304,12 +304,9 @@ void ReplyParser::commandSent(bool movesPosition) {
     // an empty buffer, behind the reply held at the tick, or behind the line on its way when
     // the query went. Behind a whole line waiting it would not be at the buffer's head,
     // where a held reply is read.
-    const QString &buffer = m_state.RxMsgStr;
-    if (m_awaitedReading &&
-        (heldBefore ||
-         (!m_heldPosition && onlyLineEnds(QStringView(buffer).chopped(partialLine().size()))))) {
+    if (m_awaitedReading && (heldBefore || (!m_heldPosition && !wholeLineWaits()))) {
         m_readingToCome = m_awaitedReading;
-        m_readingBehindLine = !heldBefore && lineBegun(buffer);
+        m_readingBehindLine = !heldBefore && lineBegun(m_state.RxMsgStr);
     }
     m_awaitedReading.reset();
 }
@@ -346,6 +343,10 @@ QStringView ReplyParser::partialLine() const {
     return rest;
 }
 
+bool ReplyParser::wholeLineWaits() const {
+    return !onlyLineEnds(QStringView(m_state.RxMsgStr).chopped(partialLine().size()));
+}
+
 void ReplyParser::holdBegunReply(bool outputModeOrChannel, std::optional<qint16> queriedReading) {
     // Only a line not yet complete, and only one that begins as this position's reply
     // does: a whole line still waiting is text this position's rules refused, and a stray
@@ -355,7 +356,7 @@ void ReplyParser::holdBegunReply(bool outputModeOrChannel, std::optional<qint16>
         return;
     // Only a line at the buffer's head, where a held reply is read: a refused line ahead of
     // it would be read in its place.
-    if (!onlyLineEnds(QStringView(m_state.RxMsgStr).chopped(partial.size())))
+    if (wholeLineWaits())
         return;
     const QChar first = partial.front();
     // A command that moved the position asked for no reading: one begun is the tick's.

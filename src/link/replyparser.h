@@ -85,6 +85,8 @@ private:
     void holdBegunReply(bool outputModeOrChannel, std::optional<qint16> queriedReading);
     // The text after the last LF, less the CRs at its start that a line end left.
     QStringView partialLine() const;
+    // Text other than line ends waits ahead of the partial line: a line the rules refused.
+    bool wholeLineWaits() const;
     // Holds the reading to come for its position when the text it begins with has come.
     void holdReadingToCome();
     void forgetWaitingReply();
