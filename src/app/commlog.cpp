@@ -90,6 +90,11 @@ void CommLog::ClearLog() {
     m_appending = false;
 }
 
+void CommLog::clearIfLonger(qsizetype limit) {
+    if (m_text.size() > limit)
+        ClearLog();
+}
+
 void CommLog::append(std::initializer_list<QStringView> parts) {
     // Put together on the stack, then into both texts: an entry costs no string of its own.
     QVarLengthArray<QChar, EntryBufferLength> entry;

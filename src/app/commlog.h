@@ -35,6 +35,8 @@ public:
     // it longer than `limit`.
     void LogReadings(const ReadingRun &run, qsizetype limit);
     void ClearLog();
+    // Empties the log when it is longer than `limit`.
+    void clearIfLonger(qsizetype limit);
 
     const QString &text() const { return m_text; }
     // Puts the entries not yet in the box into it now.

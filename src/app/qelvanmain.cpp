@@ -143,7 +143,10 @@ void QelvanMain::wireControls() {
 
 void QelvanMain::wireConversation() {
     ReplyParser &parser = m_conversation.parser();
-    connect(&parser, &ReplyParser::logReceived, m_log, &CommLog::LogReceived);
+    connect(&parser, &ReplyParser::logReceived, this, [this](const QString &text) {
+        m_log->LogReceived(text);
+        m_log->clearIfLonger(LogUndecodedLengthLimit);
+    });
     connect(&parser, &ReplyParser::readingsReceived, this, [this](const ReadingRun &run) {
         // The log's own length is its only bound: emptied by the byte count, it would be
         // wiped at every reading for the rest of a long run.
@@ -175,7 +178,10 @@ void QelvanMain::wireConversation() {
     });
 
     connect(&m_conversation, &Conversation::txCountChanged, this, &QelvanMain::showTxCount);
-    connect(&m_conversation, &Conversation::querySent, m_log, &CommLog::LogPoll);
+    connect(&m_conversation, &Conversation::querySent, this, [this](const QString &query) {
+        m_log->LogPoll(query);
+        m_log->clearIfLonger(LogUndecodedLengthLimit);
+    });
     connect(&m_conversation, &Conversation::clockDue, this, &QelvanMain::updateClock);
     connect(&m_conversation, &Conversation::pollingChanged, this, [this](bool on) {
         m_w.SeekCmd->setText(on ? QStringLiteral("停止巡检") : QStringLiteral("开始巡检"));

@@ -26,6 +26,10 @@ inline constexpr qsizetype NumericBufferLimit = 150;
 inline constexpr qsizetype ReceiveBufferLimit = 1024;
 // A decoded numeric reply empties the log once the log is longer than this.
 inline constexpr qsizetype LogLengthLimit = 4000;
+// A supply that never answers, or answers nothing that decodes, sends no such reply, while
+// the poll and the replies keep adding entries. Past this length any of them empties the
+// log. A poll cycle with a decoded reading keeps the log well below it.
+inline constexpr qsizetype LogUndecodedLengthLimit = 2 * LogLengthLimit;
 
 // Reply forms.
 inline constexpr qsizetype NumericReplyLength = 12;

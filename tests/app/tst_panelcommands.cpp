@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qelvan;
 
 namespace {
@@ -69,6 +71,8 @@ private slots:
     void logLengthRule();
     void logKeptPastAnyByteCount_data();
     void logKeptPastAnyByteCount();
+    void logBoundedWithoutDecodedReadings_data();
+    void logBoundedWithoutDecodedReadings();
     void floodShowsNewestOncePerFrame();
     void supplyTextIsPlain();
 };
@@ -808,6 +812,40 @@ void TestPanelCommands::logKeptPastAnyByteCount() {
     QCOMPARE(panel.window->log().text(), QStringLiteral("\r\nRX<<:+1.25000E+01\r\n"));
     QCOMPARE(panel.w().TxtRXCount->text(), QStringLiteral("RX:%1").arg(countAfter));
     QCOMPARE(panel.w().ReadVolLab->text(), QStringLiteral("12.5"));
+}
+
+// Only a decoded reading empties the log at its limit. A supply that never answers, or
+// answers nothing that decodes, must not grow it without end while polling runs.
+void TestPanelCommands::logBoundedWithoutDecodedReadings_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("silentSupply") << int(MeasuredVoltage) << QByteArray();
+    QTest::newRow("errorLineForReading")
+        << int(MeasuredVoltage) << QByteArrayLiteral("-113,\"Undefined header\"\r\n");
+    QTest::newRow("wrongSpeedGarbage")
+        << int(MeasuredCurrent)
+        << QByteArrayLiteral("\xf8\x80\x7f\xfe\x80\xf8\x00\x80\xfe\x7f\xf8\x80\r\n");
+    QTest::newRow("digitReplies") << int(TrackingMode) << QByteArrayLiteral("0\r\n");
+}
+
+void TestPanelCommands::logBoundedWithoutDecodedReadings() {
+    QFETCH(int, position);
+    QFETCH(QByteArray, reply);
+    PanelFixture panel;
+    panel.open();
+    qsizetype longest = 0;
+    qsizetype appended = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const qsizetype before = panel.window->log().text().size();
+        pollInto(panel, qint16(position));
+        if (!reply.isEmpty())
+            panel.port.inject(reply);
+        const qsizetype after = panel.window->log().text().size();
+        appended += std::max<qsizetype>(after - before, 0);
+        longest = std::max(longest, after);
+    }
+    QVERIFY2(appended > 3 * LogUndecodedLengthLimit, "the entries are logged");
+    QVERIFY2(longest <= LogUndecodedLengthLimit, qPrintable(QString::number(longest)));
 }
 
 // A supply that sends faster than it is asked: every reply is parsed and logged, and the
