@@ -89,6 +89,10 @@ QComboBox *combo(QWidget *parent, QCompleter &placeholder, const char *name,
     edit->setPalette(box->palette());
     edit->setCompleter(&placeholder);
     box->setLineEdit(edit);
+    // The box takes a typed text that matches an entry, once editing ends, as a pick of that
+    // entry. Only the list and its arrow keys pick: a pick of a rating resets the setpoint
+    // boxes, which typing must not.
+    QObject::disconnect(edit, &QLineEdit::editingFinished, box, nullptr);
     box->setCompleter(nullptr);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->addItems(entries);

@@ -41,6 +41,8 @@ class TestPanelCommands : public QObject {
 
 private slots:
     void ratingPickShowsLimits();
+    void typedEntryTextIsNoPick_data();
+    void typedEntryTextIsNoPick();
     void ratingRecomputedOnModeReply();
     void modeReplyRecomputesAfterModeButtons();
     void modeReplyBeforeAnyRating();
@@ -93,6 +95,63 @@ void TestPanelCommands::ratingPickShowsLimits() {
     QCOMPARE(w.OCPSetLab->text(), QStringLiteral("过流值范围: 0.01 - 0.11"));
     QCOMPARE(w.OCPSetText->text(), QStringLiteral("0.11"));
     QVERIFY(w.CURSetCmd->isEnabled() && w.OCPSetCmd->isEnabled());
+}
+
+// A rating operation runs when the operator picks an entry, by the list or its arrow keys.
+// Typing an entry's text is no pick: the text is read when the supply's mode reply recomputes
+// the limits, and the entries typed into the setpoint boxes stay.
+void TestPanelCommands::typedEntryTextIsNoPick_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("finish");
+    QTest::addColumn<bool>("picked");
+    QTest::newRow("voltageEntryTypedThenReturn") << "PowerTypeCombVol"
+                                                 << "30  V"
+                                                 << "return" << false;
+    QTest::newRow("currentEntryTypedThenFocusOut") << "PowerTypeCombCur"
+                                                   << "5   A"
+                                                   << "focusOut" << false;
+    QTest::newRow("currentEntryTypedThenReturn") << "PowerTypeCombCur"
+                                                 << "0.1 A"
+                                                 << "return" << false;
+    QTest::newRow("voltageArrowKeyPicks") << "PowerTypeCombVol"
+                                          << ""
+                                          << "down" << true;
+    QTest::newRow("currentArrowKeyPicks") << "PowerTypeCombCur"
+                                          << ""
+                                          << "down" << true;
+}
+
+void TestPanelCommands::typedEntryTextIsNoPick() {
+    QFETCH(QString, list);
+    QFETCH(QString, typed);
+    QFETCH(QString, finish);
+    QFETCH(bool, picked);
+    PanelFixture panel;
+    const PanelWidgets &w = panel.w();
+    auto *box = panel.window->findChild<QComboBox *>(list);
+    const bool voltage = box == w.PowerTypeCombVol;
+    QLabel *const caption = voltage ? w.VOLSetLab : w.CURSetLab;
+    QLineEdit *const entry = voltage ? w.CVSetText : w.CCSetText;
+    const QString captionBefore = caption->text();
+    entry->setText(QStringLiteral("1.5"));
+
+    if (!typed.isEmpty())
+        QTest::keyClicks(box->lineEdit(), typed);
+    if (finish == QLatin1String("return")) {
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    } else if (finish == QLatin1String("focusOut")) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box->lineEdit(), &out);
+    } else {
+        QTest::keyClick(box, Qt::Key_Down);
+    }
+
+    QCOMPARE(caption->text() != captionBefore, picked);
+    QCOMPARE((voltage ? w.VOLSetCmd : w.CURSetCmd)->isEnabled(), picked);
+    QCOMPARE(entry->text(), picked ? QStringLiteral("0") : QStringLiteral("1.5"));
+    if (!picked)
+        QCOMPARE(box->currentText(), typed);
 }
 
 void TestPanelCommands::ratingRecomputedOnModeReply() {
