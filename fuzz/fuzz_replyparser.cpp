@@ -6,8 +6,9 @@
 // between two reads; from 0xc0 on it is a poll tick, which moves to the next position.
 // A tick sends the query of a position that has one. A tick or a command may hold a reply
 // begun before it under the position it ends, and a command a reading still to come for
-// the tick's query. A tracking-mode selection stores position 3, as the mode button's
-// action does with the port open.
+// the tick's query. A move to the version or identity position from a header of 0xa0 or
+// more is a read of that line, whose reply a later command leaves awaited. A tracking-mode
+// selection stores position 3, as the mode button's action does with the port open.
 //
 // Invariants: the receive buffer never exceeds its bound; every byte is counted once;
 // every reading shown reads back as a finite number and belongs to the current position,
@@ -67,11 +68,13 @@ struct Harness {
     // The positions commands have ended since the last tick.
     QList<qint16> commandsEnded;
 
-    void commandMoves(qint16 to) {
+    void commandMoves(qint16 to, bool read = false) {
         parser.commandSent(true);
         movedFrom.append(state.myTimer);
         commandsEnded.append(state.myTimer);
         state.myTimer = to;
+        if (read && isLine(to))
+            parser.lineQuerySent();
     }
 
     bool heldFormOf(const QString &t, bool line) const {
@@ -195,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             continue;
         }
         if (header & 0x80) {
-            h.commandMoves(static_cast<qint16>((header & 0x3f) % PositionCount));
+            h.commandMoves(static_cast<qint16>((header & 0x3f) % PositionCount), header >= 0xa0);
             continue;
         }
         const size_t length = std::min<size_t>(header, size - pos);

@@ -298,7 +298,7 @@ void QelvanMain::openPort(const ListSettings &lists) {
         error = m_port.open();
     if (error == PortError::None) {
         // A new connection starts with nothing left over from the last one.
-        m_state.RxMsgStr.clear();
+        m_conversation.parser().newConnection();
         m_w.CmdSwitch->setText(CloseCaption);
         showPortState(true);
         showStatus(openStatusText(lists));
@@ -349,8 +349,10 @@ bool QelvanMain::sendPlan(const CommandPlan &plan) {
     m_conversation.parser().commandSent(plan.next.has_value());
     if (plan.next)
         m_state.myTimer = *plan.next;
-    if (plan.readPause)
+    if (plan.readPause) {
         m_state.bReadVersion = true;
+        m_conversation.parser().lineQuerySent();
+    }
     if (plan.logged)
         m_log->LogSent(plan.text);
     return true;

@@ -37,6 +37,9 @@ inline constexpr qsizetype NumericLineMinLength = 14;
 inline constexpr qsizetype DigitReplyMinLength = 3;
 inline constexpr qsizetype VersionMinLength = 4;
 inline constexpr qsizetype IdentityMinLength = 24;
+// Version and identity reads whose lines the parser awaits at once, whatever position a
+// command stores meanwhile.
+inline constexpr qsizetype LinesToComeLimit = 4;
 
 // Characters the operator can type into a setpoint entry.
 inline constexpr int EntryTypedLimit = 6;

@@ -194,6 +194,8 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
     }
     if (m_readingToCome)
         holdReadingToCome();
+    if (!m_linesToCome.isEmpty())
+        holdLineToCome();
 
     // A read that arrives from inside a handler is left to the parse already running,
     // which also shows the count.
@@ -211,6 +213,8 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
             // The reading a command overtook may come behind the reply held ahead of it.
             if (m_readingToCome)
                 holdReadingToCome();
+            if (!m_linesToCome.isEmpty())
+                holdLineToCome();
         } else if (m_heldPosition && m_state.RxMsgStr.contains(Lf)) {
             forgetWaitingReply();
         } else {
@@ -235,6 +239,7 @@ void ReplyParser::positionEnding() {
     m_awaitedReading.reset();
     m_readingToCome.reset();
     m_readingBehindLine = false;
+    m_linesToCome.clear();
     if (m_heldPosition) {
         // The tick's reading a command overtook began before this tick: it keeps its hold
         // as one begun before a tick does. Held at the last tick, or by a command but not as
@@ -311,6 +316,25 @@ void ReplyParser::commandSent(bool movesPosition) {
     m_awaitedReading.reset();
 }
 
+void ReplyParser::lineQuerySent() {
+    // Bounded: a read past the bound is read under the position its line comes in.
+    if (m_linesToCome.size() < LinesToComeLimit)
+        m_linesToCome.append(m_state.myTimer);
+}
+
+void ReplyParser::newConnection() {
+    m_state.RxMsgStr.clear();
+    forgetWaitingReply();
+    m_awaitedReading.reset();
+    m_queriedReading.reset();
+    m_textSinceQuery = true;
+    m_readingToCome.reset();
+    m_readingBehindLine = false;
+    m_linesToCome.clear();
+    m_digitReplyInDoubt = false;
+    m_digitRepliesOwed = 0;
+}
+
 void ReplyParser::holdReadingToCome() {
     // Set into an empty buffer or behind a held reply: once that is taken, what waits is
     // the first text since. Line ends at its start belong to the reply taken.
@@ -334,6 +358,24 @@ void ReplyParser::holdReadingToCome() {
         m_heldSinceTick = true;
     }
     m_readingToCome.reset();
+}
+
+void ReplyParser::holdLineToCome() {
+    // A reading or a digit reply at the head answers a query sent before the read: the
+    // version or identity line comes behind it.
+    if (m_heldPosition || m_readingToCome)
+        return;
+    QString &buffer = m_state.RxMsgStr;
+    const qsizetype ends = leadingLineEnds(buffer);
+    if (ends == buffer.size() || isSign(buffer[ends]))
+        return;
+    if (isDigit(buffer[ends]) && (ends + 1 == buffer.size() || buffer[ends + 1] == Cr))
+        return;
+    // Under the read's position, whatever a command stored since: the line at the head is
+    // the read's from its first character on.
+    buffer.remove(0, ends);
+    m_heldPosition = m_linesToCome.takeFirst();
+    m_heldSinceTick = true;
 }
 
 QStringView ReplyParser::partialLine() const {
@@ -433,8 +475,9 @@ bool ReplyParser::parseIdentityOrVersion(qint16 state) {
         return false;
 
     const QString taken = buffer.left(cr + 1);
-    // A held reply takes only its line: what follows answers the query sent since.
-    if (m_heldPosition)
+    // A held reply takes only its line: what follows answers the query sent since. So does
+    // one with another read's line still to come, which may be what follows.
+    if (m_heldPosition || !m_linesToCome.isEmpty())
         buffer.remove(0, cr + 1);
     else
         buffer.clear();

@@ -4,6 +4,7 @@
 #include "panelstate.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringView>
@@ -59,6 +60,14 @@ public:
     // answers in order, so the first text after the command is that reply if it begins as
     // a reading does and comes before the next tick.
     void commandSent(bool movesPosition);
+    // A version or identity read went to the supply; the position now is its line's. The
+    // supply answers in order: the next line that begins as neither a reading nor a digit
+    // reply is that read's, under its position even when a command moved the position
+    // before it came, until the next tick.
+    void lineQuerySent();
+    // A new connection: nothing sent or asked on the last one is awaited, and the buffer is
+    // empty.
+    void newConnection();
 
 signals:
     // The text to put in a received entry of the log: all but a decoded numeric reply.
@@ -89,6 +98,9 @@ private:
     bool wholeLineWaits() const;
     // Holds the reading to come for its position when the text it begins with has come.
     void holdReadingToCome();
+    // Holds the first version or identity line to come when text that begins as neither a
+    // reading nor a digit reply is at the buffer's head.
+    void holdLineToCome();
     void forgetWaitingReply();
     void digitReplyCame();
     // Each takes the next reply of its kind out of the buffer; true when text was consumed.
@@ -130,6 +142,9 @@ private:
     std::optional<qint16> m_readingToCome;
     // That reading comes behind the line that was on its way when the command went.
     bool m_readingBehindLine = false;
+    // The positions of the version and identity reads whose line has not begun, oldest
+    // first, until the next tick.
+    QList<qint16> m_linesToCome;
     // The next output, mode or channel reply may not answer the last tick's query: one such
     // query before it in this cycle is still owed its reply, other text waited, a command
     // went since, or a reply was taken since. Until the next tick.

@@ -162,6 +162,17 @@ QString Interplay::run() {
         m_caption = outputCaption(on);
     });
     QObject::connect(&parser, &ReplyParser::logReceived, context, [this] { ++m_logged; });
+    // With no reply late, each read's line shows under its own label.
+    const auto lineShown = [this, context, &parser](auto signal, const char *label,
+                                                    const QString &line) {
+        QObject::connect(&parser, signal, context, [this, label, line](const QString &text) {
+            note(QStringLiteral("%1 shows %2").arg(QLatin1String(label), text));
+            if (m_readingsChecked && text != line)
+                fail(QStringLiteral("%1 shows %2").arg(QLatin1String(label), text));
+        });
+    };
+    lineShown(&ReplyParser::versionShown, "LabVersion", QStringLiteral("V1.02"));
+    lineShown(&ReplyParser::identityShown, "LabSeries", QStringLiteral("Qelvan,QPS,SN0001,V1.02"));
     QObject::connect(&parser, &ReplyParser::readingsReceived, context,
                      [this](const ReadingRun &run) {
                          m_logged += run.count;

@@ -538,6 +538,48 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
         << 0 << QStringList{"identity", "in:QPS",  "click:PARcmd", "in:3005\r\n",
                             "mark",     "version", "in:V1.02\r\n"}
         << QStringList{"SYST:VERS?CR"} << QStringList{"LabVersion=V1.02"};
+    // A read's line that has not begun when a command moves the cycle is still the supply's
+    // next line: the output switch stores the version position, yet the identity read
+    // before it gets the identity.
+    QTest::newRow("identityReadThenOutputSwitch")
+        << 0
+        << QStringList{"mark", "identity", "click:OutPutButton", "in:Qelvan,QPS,SN0001,V1.02\r\n"}
+        << QStringList{"*IDN?CR", "OUTP 1CR"}
+        << QStringList{"LabSeries=Qelvan,QPS,SN0001,V1.02", "LabVersion="};
+    QTest::newRow("versionThenIdentityRead")
+        << 0 << QStringList{"version", "identity", "in:V1.02\r\n", "in:Qelvan,QPS,SN0001,V1.02\r\n"}
+        << QStringList{"SYST:VERS?CR", "*IDN?CR"}
+        << QStringList{"LabVersion=V1.02", "LabSeries=Qelvan,QPS,SN0001,V1.02"};
+    QTest::newRow("versionThenIdentityReadOneRead")
+        << 0 << QStringList{"version", "identity", "in:V1.02\r\nQelvan,QPS,SN0001,V1.02\r\n"}
+        << QStringList{"SYST:VERS?CR", "*IDN?CR"}
+        << QStringList{"LabVersion=V1.02", "LabSeries=Qelvan,QPS,SN0001,V1.02"};
+    QTest::newRow("identityThenVersionRead")
+        << 0 << QStringList{"identity", "version", "in:Qelvan,QPS,SN0001,V1.02\r\n", "in:V1.02\r\n"}
+        << QStringList{"*IDN?CR", "SYST:VERS?CR"}
+        << QStringList{"LabVersion=V1.02", "LabSeries=Qelvan,QPS,SN0001,V1.02"};
+    // Behind the reading the tick asked for, which comes first.
+    QTest::newRow("identityReadBehindTicksReading")
+        << 0
+        << QStringList{"tick", "identity", "click:OutPutButton",
+                       "in:+1.25000E+01\r\nQelvan,QPS,SN0001,V1.02\r\n"}
+        << QStringList{"MEASure:SCALar:VOLTage:DC?CR", "*IDN?CR", "OUTP 1CR"}
+        << QStringList{"ReadVolLab=12.5", "LabSeries=Qelvan,QPS,SN0001,V1.02", "LabVersion="};
+    // The tick that moves the cycle on (the read's pause tick does not) ends the wait, and so
+    // does a new connection: the line is then read under the position it comes in, as any
+    // line is.
+    QTest::newRow("lineToComeEndsAtTick")
+        << 0 << QStringList{"identity", "click:OutPutButton",
+                            "tick",     "tick",
+                            "at:17",    "in:Qelvan,QPS,SN0001,V1.02\r\n"}
+        << QStringList{"*IDN?CR", "OUTP 1CR"}
+        << QStringList{"LabVersion=Qelvan,QPS,SN0001,V1.02", "LabSeries="};
+    QTest::newRow("lineToComeEndsWithConnection")
+        << 0
+        << QStringList{"identity",        "click:OutPutButton", "click:CmdSwitch",
+                       "click:CmdSwitch", "click:OutPutButton", "in:Qelvan,QPS,SN0001,V1.02\r\n"}
+        << QStringList{"*IDN?CR", "OUTP 1CR", "OUTP 0CR"}
+        << QStringList{"LabVersion=Qelvan,QPS,SN0001,V1.02", "LabSeries="};
     // The supply answers in order: a reading that begins after a command that moves the
     // cycle, when nothing came since the tick's query, answers that query.
     QTest::newRow("setpointClickBeforeReadingBegins")
