@@ -2,6 +2,7 @@
 
 #include "constants.h"
 #include "numbertext.h"
+#include "plainreading.h"
 #include "pollcycle.h"
 #include "pollstate.h"
 
@@ -147,18 +148,6 @@ bool isDigitLine(QStringView text) {
 bool isReadingForm(QStringView line) {
     return line.size() == NumericReplyLength && isSign(line[0]) && line[8] == QLatin1Char('E') &&
            isSign(line[9]);
-}
-
-// A reading line of the plainest form, "+1.25000E+01" CR LF: a first digit or "A", five
-// decimals and a two-digit exponent. Every such line decodes, so a run of them is taken
-// together and only the last is decoded.
-constexpr qsizetype PlainReadingLineLength = NumericReplyLength + 2;
-
-bool isPlainReadingLine(const QChar *c) {
-    return isSign(c[0]) && (isDigit(c[1]) || c[1] == QLatin1Char('A')) &&
-           c[2] == QLatin1Char('.') && isDigit(c[3]) && isDigit(c[4]) && isDigit(c[5]) &&
-           isDigit(c[6]) && isDigit(c[7]) && c[8] == QLatin1Char('E') && isSign(c[9]) &&
-           isDigit(c[10]) && isDigit(c[11]) && c[12] == Cr && c[13] == Lf;
 }
 
 } // namespace
@@ -549,12 +538,7 @@ qsizetype ReplyParser::plainReadingLines() const {
     // A held reply or a reading to come is read under its own position, line by line.
     if (m_heldPosition || m_readingToCome)
         return 0;
-    const QString &buffer = m_state.RxMsgStr;
-    const qsizetype whole = buffer.size() / PlainReadingLineLength;
-    qsizetype n = 0;
-    while (n < whole && isPlainReadingLine(buffer.constData() + n * PlainReadingLineLength))
-        ++n;
-    return n;
+    return plainReadingLinesAt(m_state.RxMsgStr);
 }
 
 void ReplyParser::takeReadings(QStringView lines, qsizetype stride, qsizetype count,
