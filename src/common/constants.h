@@ -11,8 +11,9 @@ using namespace std::chrono_literals;
 // Timers
 inline constexpr std::chrono::milliseconds PollInterval = 500ms;
 // Under a flood of replies the log's box, the readings and the count are brought up to
-// date at most this often: once a frame, not once a read.
-inline constexpr std::chrono::milliseconds FloodRefreshInterval = 16ms;
+// date at most this often, not once a read: twenty times a second still looks live, and
+// each showing holds the window's thread for 0.3 to 1 ms, reads waiting.
+inline constexpr std::chrono::milliseconds FloodRefreshInterval = 50ms;
 inline constexpr std::chrono::milliseconds MessageTickInterval = 2000ms;
 // Ticks of the message timer a message stays on the message line.
 inline constexpr qint16 MessageTicks = 10;
