@@ -387,7 +387,10 @@ double floodRate(const MasterPty &pty, Receiver &receiver, double seconds, qint6
 void sustainedReceive(const Settings &s, Report &report) {
     const QString figure = QStringLiteral("sustained receive");
     const double seconds = s.smoke ? 0.3 : (s.quick ? 1.0 : 3.0);
-    const int rounds = s.smoke ? 1 : 2;
+    // The rate of a flood settles into one of two states, a fast one of large reads and a
+    // slow one of small reads, and keeps it for the round: the median of several rounds is
+    // the usual state, where two would give whichever state one round fell into.
+    const int rounds = s.smoke ? 1 : (s.quick ? 3 : 5);
     Contestants c;
     if (const QString why = c.failure(); !why.isEmpty())
         return report.failed(figure, why);
