@@ -181,10 +181,7 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
         m_awaitedReading.reset();
         m_textSinceQuery = true;
     }
-    if (m_readingToCome)
-        holdReadingToCome();
-    if (!m_linesToCome.isEmpty())
-        holdLineToCome();
+    holdRepliesToCome();
 
     // A read that arrives from inside a handler is left to the parse already running,
     // which also shows the count.
@@ -200,10 +197,7 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
         if (parseNext()) {
             forgetWaitingReply();
             // The reading a command overtook may come behind the reply held ahead of it.
-            if (m_readingToCome)
-                holdReadingToCome();
-            if (!m_linesToCome.isEmpty())
-                holdLineToCome();
+            holdRepliesToCome();
         } else if (m_heldPosition && m_state.RxMsgStr.contains(Lf)) {
             forgetWaitingReply();
         } else {
@@ -322,6 +316,14 @@ void ReplyParser::newConnection() {
     m_linesToCome.clear();
     m_digitReplyInDoubt = false;
     m_digitRepliesOwed = 0;
+}
+
+void ReplyParser::holdRepliesToCome() {
+    // The tick's reading first: a read's line comes behind it.
+    if (m_readingToCome)
+        holdReadingToCome();
+    if (!m_linesToCome.isEmpty())
+        holdLineToCome();
 }
 
 void ReplyParser::holdReadingToCome() {

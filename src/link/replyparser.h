@@ -96,6 +96,9 @@ private:
     QStringView partialLine() const;
     // Text other than line ends waits ahead of the partial line: a line the rules refused.
     bool wholeLineWaits() const;
+    // Holds what a command left awaited, the reading and the read lines to come, once its
+    // text is at the buffer's head.
+    void holdRepliesToCome();
     // Holds the reading to come for its position when the text it begins with has come.
     void holdReadingToCome();
     // Holds the first version or identity line to come when text that begins as neither a
