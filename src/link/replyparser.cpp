@@ -219,10 +219,7 @@ void ReplyParser::forgetWaitingReply() {
 
 void ReplyParser::positionEnding() {
     const std::optional<qint16> queried = std::exchange(m_queriedReading, std::nullopt);
-    m_awaitedReading.reset();
-    m_readingToCome.reset();
-    m_readingBehindLine = false;
-    m_linesToCome.clear();
+    forgetAwaitedReplies();
     if (m_heldPosition) {
         // The tick's reading a command overtook began before this tick: it keeps its hold
         // as one begun before a tick does. Held at the last tick, or by a command but not as
@@ -308,14 +305,18 @@ void ReplyParser::lineQuerySent() {
 void ReplyParser::newConnection() {
     m_state.RxMsgStr.clear();
     forgetWaitingReply();
-    m_awaitedReading.reset();
+    forgetAwaitedReplies();
     m_queriedReading.reset();
     m_textSinceQuery = true;
+    m_digitReplyInDoubt = false;
+    m_digitRepliesOwed = 0;
+}
+
+void ReplyParser::forgetAwaitedReplies() {
+    m_awaitedReading.reset();
     m_readingToCome.reset();
     m_readingBehindLine = false;
     m_linesToCome.clear();
-    m_digitReplyInDoubt = false;
-    m_digitRepliesOwed = 0;
 }
 
 void ReplyParser::holdRepliesToCome() {

@@ -96,6 +96,9 @@ private:
     QStringView partialLine() const;
     // Text other than line ends waits ahead of the partial line: a line the rules refused.
     bool wholeLineWaits() const;
+    // Nothing a query or a command left is awaited any more: the reading a query awaits,
+    // the one a command overtook, and the read lines to come.
+    void forgetAwaitedReplies();
     // Holds what a command left awaited, the reading and the read lines to come, once its
     // text is at the buffer's head.
     void holdRepliesToCome();
