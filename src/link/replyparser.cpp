@@ -62,6 +62,10 @@ std::optional<QString> decodeNumeric(QStringView reply) {
     if (e < 0)
         return std::nullopt;
     QStringView mantissa = reply.mid(1, e - 1);
+    // A sign after the reply's own is a stray byte, and which of the two the supply sent
+    // cannot be told: taken as a number, "--1" would show as 1.
+    if (!mantissa.isEmpty() && isSign(mantissa.front()))
+        return std::nullopt;
     // "A" stands for a first digit of ten.
     QString tens;
     if (mantissa.startsWith(QLatin1Char('A'))) {
@@ -585,10 +589,9 @@ bool ReplyParser::parseNumericLine() {
         buffer.remove(0, lineLength);
         return true;
     }
-    const bool heldStray = m_heldPosition && twoReplyStarts(buffer);
     const QString reply = buffer.left(NumericReplyLength);
     buffer.remove(0, lineLength);
-    std::optional<QString> text = heldStray ? std::nullopt : decodeNumeric(reply);
+    std::optional<QString> text = decodeNumeric(reply);
     if (text)
         takeReadings(reply, NumericReplyLength, 1, std::move(text));
     else

@@ -229,6 +229,13 @@ void TestReplyParser::numericReplies_data() {
         QString());
     row("scaledBeyondRange", 1, "+1D300EXX+99\r\n", {QStringLiteral("log +1D300EXX+99")},
         QString());
+    // A second sign is a stray byte, and which of the two the supply sent cannot be told.
+    row("signedMantissaNegative", 1, "--1.0000E+00\r\n", {QStringLiteral("log --1.0000E+00")},
+        QString());
+    row("signedMantissaBelowOne", 2, "+-.50000E+00\r\n", {QStringLiteral("log +-.50000E+00")},
+        QString());
+    row("signedMantissaPositive", 3, "++1.0000E+00\r\n", {QStringLiteral("log ++1.0000E+00")},
+        QString());
 
     row("shortLineDroppedUnlogged", 1, "1\r\n", {}, QString());
     row("incompleteLineWaits", 1, "+1.25000E+01\r", {}, QString(),
