@@ -76,6 +76,13 @@ public:
                     qPrintable(floor), qPrintable(ratio), qPrintable(goal), qPrintable(verdict));
         std::fflush(stdout);
     }
+    // A figure with no goal, shown beside the judged ones.
+    void info(const QString &figure, const QString &measured, const QString &floor,
+              const QString &ratio) {
+        std::printf("ROW|%s|%s|%s|%s||-\n", qPrintable(figure), qPrintable(measured),
+                    qPrintable(floor), qPrintable(ratio));
+        std::fflush(stdout);
+    }
     void failed(const QString &figure, const QString &why) {
         note(figure + QStringLiteral(": FAILED: ") + why);
         std::printf("ROW|%s|failed: %s|||||NO\n", qPrintable(figure), qPrintable(why));
@@ -459,28 +466,37 @@ double startupOnce(const QString &program, int cpu) {
 void startup(const Settings &s, Report &report) {
     const QString figure = QStringLiteral("start-up to first frame");
     const int runs = s.smoke ? 1 : (s.quick ? 7 : 15);
-    std::vector<double> panelMs, floorMs;
-    // Every launch of both on one CPU: on a shared machine the CPUs differ in speed, and
+    const QString panel = QStringLiteral(STARTUP_PANEL_PATH);
+    const QString bare = QStringLiteral(STARTUP_FLOOR_PATH);
+    const QString controls = QStringLiteral(STARTUP_CONTROLS_PATH);
+    std::vector<double> panelMs, floorMs, controlsMs;
+    // Every launch of all three on one CPU: on a shared machine the CPUs differ in speed, and
     // launches left to the scheduler moved the ratio between 1.3 and 2.3 from run to run.
     const int cpu = sched_getcpu();
     note(QStringLiteral("start-up: every launch on CPU %1").arg(cpu));
     // One unmeasured run each fills the file caches.
-    startupOnce(QStringLiteral(STARTUP_PANEL_PATH), cpu);
-    startupOnce(QStringLiteral(STARTUP_FLOOR_PATH), cpu);
+    for (const QString &program : {panel, bare, controls})
+        startupOnce(program, cpu);
     for (int i = 0; i < runs; ++i) {
-        const double p = startupOnce(QStringLiteral(STARTUP_PANEL_PATH), cpu);
-        const double f = startupOnce(QStringLiteral(STARTUP_FLOOR_PATH), cpu);
-        if (p < 0 || f < 0)
+        const double p = startupOnce(panel, cpu);
+        const double f = startupOnce(bare, cpu);
+        const double c = startupOnce(controls, cpu);
+        if (p < 0 || f < 0 || c < 0)
             return report.failed(figure, QStringLiteral("a launcher did not report its frame"));
         panelMs.push_back(p);
         floorMs.push_back(f);
+        controlsMs.push_back(c);
     }
     const double m = median(panelMs);
     const double f = median(floorMs);
+    const double c = median(controlsMs);
     const double ratio = f > 0 ? m / f : 0;
     report.row(figure + QStringLiteral(" (median of %1, one CPU)").arg(runs),
                num(m, 1) + QStringLiteral(" ms"), num(f, 1) + QStringLiteral(" ms"), num(ratio, 2),
                QStringLiteral("ratio ≤ 1.5"), ratio <= 1.5);
+    report.info(QStringLiteral("start-up against the panel's controls alone (no goal)"),
+                num(m, 1) + QStringLiteral(" ms"), num(c, 1) + QStringLiteral(" ms (controls)"),
+                num(c > 0 ? m / c : 0, 2));
 }
 
 double cpuSeconds() {
