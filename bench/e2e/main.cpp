@@ -225,6 +225,40 @@ private:
     QSerialPort m_port{this};
 };
 
+// Beside the floor, with no goal: the same bare read, whose last complete line is then put
+// as it came on the voltage label of a shown window of the panel's controls. What it costs
+// over the floor is the showing, which the panel cannot do without.
+class LabelFloorReceiver : public Receiver {
+public:
+    explicit LabelFloorReceiver(const QString &path)
+        : m_controls(buildPanelWidgets(&m_window)) {
+        m_window.show();
+        m_port.setPortName(path);
+        m_port.setBaudRate(9600);
+        if (m_port.open(QIODevice::ReadWrite))
+            m_port.clear();
+        connect(&m_port, &QSerialPort::readyRead, this, [this] {
+            m_pending += m_port.readAll();
+            const qint64 lines = m_pending.count('\n');
+            if (!lines)
+                return;
+            const qsizetype end = m_pending.lastIndexOf('\n');
+            const qsizetype start = m_pending.lastIndexOf('\n', end - 1) + 1;
+            m_controls.ReadVolLab->setText(
+                QString::fromLatin1(m_pending.mid(start, end - start)).trimmed());
+            m_pending.remove(0, end + 1);
+            markShown(lines);
+        });
+    }
+    bool isOpen() const { return m_port.isOpen(); }
+
+private:
+    QWidget m_window;
+    PanelWidgets m_controls;
+    QSerialPort m_port{this};
+    QByteArray m_pending;
+};
+
 // The panel and the floor, each on a pseudo-terminal of its own, ports open.
 struct Contestants {
     MasterPty panelPty, floorPty;
@@ -312,17 +346,24 @@ void latency(const Settings &s, Report &report) {
         return report.failed(figure, why);
     auto &[panelPty, floorPty, panel, floor] = c;
 
-    std::vector<double> panelUs, floorUs;
+    MasterPty labelPty;
+    LabelFloorReceiver labelFloor(labelPty.path());
+    if (!labelPty.ok() || !labelFloor.isOpen())
+        return report.failed(figure, QStringLiteral("the label floor's port did not open"));
+
+    std::vector<double> panelUs, floorUs, labelUs;
     for (int r = 0; r < rounds; ++r) {
-        std::vector<double> p, f;
+        std::vector<double> p, f, l;
         LockstepWriter panelWriter(panelPty, panel, block, true);
         LockstepWriter floorWriter(floorPty, floor, block, true);
-        if (!panelWriter.run(&p) || !floorWriter.run(&f))
+        LockstepWriter labelWriter(labelPty, labelFloor, block, true);
+        if (!panelWriter.run(&p) || !floorWriter.run(&f) || !labelWriter.run(&l))
             return report.failed(figure, QStringLiteral("a reply was never shown"));
         // The first replies of a run warm the caches.
         const size_t skip = r == 0 ? std::min<size_t>(10, p.size()) : 0;
         panelUs.insert(panelUs.end(), p.begin() + skip, p.end());
         floorUs.insert(floorUs.end(), f.begin() + skip, f.end());
+        labelUs.insert(labelUs.end(), l.begin() + skip, l.end());
     }
     for (double pct : {50.0, 99.0}) {
         const double m = percentile(panelUs, pct);
@@ -332,6 +373,11 @@ void latency(const Settings &s, Report &report) {
                    num(m, 1) + QStringLiteral(" µs"), num(f, 1) + QStringLiteral(" µs"),
                    num(ratio, 2), QStringLiteral("ratio ≤ 1.5"), ratio <= 1.5);
     }
+    const double m = percentile(panelUs, 50);
+    const double l = percentile(labelUs, 50);
+    report.info(figure + QStringLiteral(" p50 against a bare read shown on a label (no goal)"),
+                num(m, 1) + QStringLiteral(" µs"), num(l, 1) + QStringLiteral(" µs (label)"),
+                num(l > 0 ? m / l : 0, 2));
     note(QStringLiteral("latency: %1 samples each").arg(panelUs.size()));
 }
 
