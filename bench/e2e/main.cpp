@@ -205,14 +205,19 @@ private:
     QString m_lastText;
 };
 
+// Opens a bare reader's port on the pseudo-terminal at `path`, with nothing left in it.
+void openBare(QSerialPort &port, const QString &path) {
+    port.setPortName(path);
+    port.setBaudRate(9600);
+    if (port.open(QIODevice::ReadWrite))
+        port.clear();
+}
+
 // The floor: a bare QSerialPort whose readyRead handler finds the line complete.
 class FloorReceiver : public Receiver {
 public:
     explicit FloorReceiver(const QString &path) {
-        m_port.setPortName(path);
-        m_port.setBaudRate(9600);
-        if (m_port.open(QIODevice::ReadWrite))
-            m_port.clear();
+        openBare(m_port, path);
         connect(&m_port, &QSerialPort::readyRead, this, [this] {
             const QByteArray bytes = m_port.readAll();
             if (const qint64 lines = bytes.count('\n'))
@@ -233,10 +238,7 @@ public:
     explicit LabelFloorReceiver(const QString &path)
         : m_controls(buildPanelWidgets(&m_window)) {
         m_window.show();
-        m_port.setPortName(path);
-        m_port.setBaudRate(9600);
-        if (m_port.open(QIODevice::ReadWrite))
-            m_port.clear();
+        openBare(m_port, path);
         connect(&m_port, &QSerialPort::readyRead, this, [this] {
             m_pending += m_port.readAll();
             const qint64 lines = m_pending.count('\n');
