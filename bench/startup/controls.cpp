@@ -4,7 +4,6 @@
 #include "appsetup.h"
 #include "firstframe.h"
 #include "panelwidgets.h"
-#include "pictures.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -13,8 +12,6 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     Qelvan::setUpApplication(app);
     QWidget window;
-    window.setWindowTitle(QStringLiteral("Qelvan电源监控-V3.5"));
-    window.setWindowIcon(Qelvan::supplyPicture());
     Qelvan::buildPanelWidgets(&window);
     QelvanBench::FirstFrame frame(&window);
     window.show();

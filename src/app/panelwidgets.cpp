@@ -324,6 +324,9 @@ PanelWidgets buildPanelWidgets(QWidget *window) {
     setBackground(w.LblNowTime, QColor(202, 202, 145));
     setForeground(w.LblNowTime, QColor(0, 0, 0));
 
+    window->setWindowTitle(QStringLiteral("Qelvan电源监控-V3.5"));
+    window->setWindowIcon(supplyPicture());
+    window->setFont(panelFont());
     window->setFixedSize(px(ClientWidthTwips), px(ClientHeightTwips));
     return w;
 }

@@ -47,7 +47,8 @@ struct PanelWidgets {
     QLabel *LblNewDate, *LblNowTime;
 };
 
-// Builds the controls as children of `window` and sizes the window.
+// Builds the controls as children of `window` and gives the window its caption, icon, font
+// and size.
 PanelWidgets buildPanelWidgets(QWidget *window);
 
 // Puts the panel's own text into a setpoint entry, all of it: the typing limit holds the

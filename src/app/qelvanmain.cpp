@@ -3,10 +3,8 @@
 #include "commands.h"
 #include "commlog.h"
 #include "constants.h"
-#include "fonts.h"
 #include "messagebox.h"
 #include "numbertext.h"
-#include "pictures.h"
 #include "portchoice.h"
 #include "ratings.h"
 
@@ -43,9 +41,6 @@ QelvanMain::QelvanMain(SerialPort &port, MessagePrompter &prompter, const QStrin
     , m_log(new CommLog(m_w.TxtReceive, this))
     , m_messageTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("QelvanMain"));
-    setWindowTitle(QStringLiteral("Qelvan电源监控-V3.5"));
-    setWindowIcon(supplyPicture());
-    setFont(panelFont());
     m_port.setObjectName(QStringLiteral("MSComm"));
 
     m_messageTimer->setObjectName(QStringLiteral("TmrAutoSend"));
