@@ -60,7 +60,8 @@ PortError DeviceSerialPort::open() {
     if (m_name.isEmpty() || m_name.contains(QChar(u'\0')))
         return PortError::NotFound;
 
-    // A name with a leading "/" is used as a path; any other gets "/dev/" put before it.
+    // A name starting with "/", "./" or "../" is used as a path; any other gets "/dev/" put
+    // before it.
     m_port.setPortName(m_name);
     if (!m_port.setBaudRate(m_settings.baudRate) || !m_port.setParity(m_settings.parity) ||
         !m_port.setDataBits(m_settings.dataBits) || !m_port.setStopBits(m_settings.stopBits))

@@ -10,7 +10,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
-#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -43,6 +44,9 @@ struct FakePanel : PanelFixture {
 
 // How an operator's text reaches an entry box.
 enum class Entry { Typed, Pasted };
+
+// How a typed port name climbs out to a file.
+enum class Climb { OutOfDev, OutOfWorkingDir };
 
 void enter(QLineEdit *box, const QString &text, Entry how) {
     box->setFocus();
@@ -75,7 +79,8 @@ private slots:
 
     void portTexts_data();
     void portTexts();
-    void relativePathLeavesFileAlone();
+    void climbingNameLeavesFileAlone_data();
+    void climbingNameLeavesFileAlone();
     void lineSettings_data();
     void lineSettings();
 
@@ -182,17 +187,36 @@ void TestHostile::portTexts() {
     QVERIFY(panel.prompter.boxes.isEmpty());
 }
 
-void TestHostile::relativePathLeavesFileAlone() {
-    // A name is looked up under /dev, so climbing out reaches /etc/passwd, which is no port.
-    const QString target = QStringLiteral("/etc/passwd");
-    QFile before(target);
-    QVERIFY(before.open(QIODevice::ReadOnly));
-    const QByteArray hash = QCryptographicHash::hash(before.readAll(), QCryptographicHash::Sha256);
-    before.close();
+void TestHostile::climbingNameLeavesFileAlone_data() {
+    QTest::addColumn<Climb>("climb");
+    QTest::newRow("outOfDev") << Climb::OutOfDev;
+    QTest::newRow("outOfWorkingDir") << Climb::OutOfWorkingDir;
+}
+
+// A plain name is looked up under /dev, and one starting with "./" or "../" from the working
+// directory; either can climb out to a file that is no port, which is left as it was.
+void TestHostile::climbingNameLeavesFileAlone() {
+    QFETCH(Climb, climb);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = QFileInfo(dir.filePath(QStringLiteral("file"))).absoluteFilePath();
+    const QByteArray content = "not a port\n";
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
     const QDateTime modified = QFileInfo(target).lastModified();
 
+    const QString name = climb == Climb::OutOfDev ? QStringLiteral("pts/../..") + target
+                                                  : QDir::current().relativeFilePath(target);
+    // The name really reaches the file, or the test would prove nothing.
+    const QString resolved = climb == Climb::OutOfDev ? QStringLiteral("/dev/") + name : name;
+    QVERIFY2(climb == Climb::OutOfDev || name.startsWith(QStringLiteral("../")), qPrintable(name));
+    QCOMPARE(QFileInfo(resolved).canonicalFilePath(), QFileInfo(target).canonicalFilePath());
+
     ClosingRealPanel panel;
-    panel.w().CboCom->setEditText(QStringLiteral("../../etc/passwd"));
+    panel.w().CboCom->setEditText(name);
     panel.w().CmdSwitch->click();
     QVERIFY(!panel.port.isOpen());
     QCOMPARE(panel.w().msgLab->text(), NotFoundMessage);
@@ -201,7 +225,7 @@ void TestHostile::relativePathLeavesFileAlone() {
 
     QFile after(target);
     QVERIFY(after.open(QIODevice::ReadOnly));
-    QCOMPARE(QCryptographicHash::hash(after.readAll(), QCryptographicHash::Sha256), hash);
+    QCOMPARE(after.readAll(), content);
     QCOMPARE(QFileInfo(target).lastModified(), modified);
 }
 
