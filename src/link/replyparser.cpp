@@ -49,51 +49,69 @@ bool isSign(QChar c) {
     return c == QLatin1Char('+') || c == QLatin1Char('-');
 }
 
-// The twelve characters of a numeric reply: sign, mantissa up to the first "E", exponent
-// sign at position 10 and its digits at 11 and 12. Nothing when the reply cannot be read.
+// Digits, blanks and at most one point, with a digit among them. Read by the number rules, a
+// stray byte would end the number early, or a second sign be taken as the number's own, and
+// show a value the supply never sent.
+bool isMantissa(QStringView text) {
+    bool point = false;
+    bool digit = false;
+    for (const QChar c : text) {
+        if (isDigit(c))
+            digit = true;
+        else if (c == QLatin1Char('.') && !point)
+            point = true;
+        else if (c != QLatin1Char(' '))
+            return false;
+    }
+    return digit;
+}
+
+// The twelve characters of a numeric reply: sign, mantissa, "E" at position 9, exponent sign
+// and two digits. Nothing when the reply is not of that form: a stray byte ahead of position
+// 13 moves the "E" or breaks a column, and read as it stands, the reply would show a cut or
+// rescaled value as a good one.
 std::optional<QString> decodeNumeric(QStringView reply) {
     if (reply.size() < NumericReplyLength)
         return std::nullopt;
     const QChar sign = reply[0];
-    if (!isSign(sign))
+    const QChar expSign = reply[9];
+    if (!isSign(sign) || reply[8] != QLatin1Char('E') || !isSign(expSign) || !isDigit(reply[10]) ||
+        !isDigit(reply[11]))
         return std::nullopt;
 
-    const qsizetype e = reply.indexOf(QLatin1Char('E'), 1);
-    if (e < 0)
-        return std::nullopt;
-    QStringView mantissa = reply.mid(1, e - 1);
-    // A sign after the reply's own is a stray byte, and which of the two the supply sent
-    // cannot be told: taken as a number, "--1" would show as 1.
-    if (!mantissa.isEmpty() && isSign(mantissa.front()))
-        return std::nullopt;
+    QStringView mantissa = reply.mid(1, 7);
     // "A" stands for a first digit of ten.
     QString tens;
     if (mantissa.startsWith(QLatin1Char('A'))) {
         tens = mantissa.toString().replace(QLatin1Char('A'), QStringLiteral("10"));
         mantissa = tens;
     }
+    if (!isMantissa(mantissa))
+        return std::nullopt;
 
     const Converted<double> number = TextToNumber(mantissa);
     if (!number.ok())
         return std::nullopt;
     double value = number.value;
 
-    const QChar expSign = reply[9];
-    if (isSign(expSign)) {
-        const Converted<qint16> steps = TextToInteger(reply.mid(10, 2));
-        if (!steps.ok())
-            return std::nullopt;
-        // One power of ten at a time, each step rounded, so a reply always gives the same digits.
-        for (int i = 0; i < steps.value; ++i) {
-            if (expSign == QLatin1Char('+'))
-                value *= 10;
-            else
-                value /= 10;
-        }
+    const int steps = (reply[10].unicode() - u'0') * 10 + (reply[11].unicode() - u'0');
+    // One power of ten at a time, each step rounded, so a reply always gives the same digits.
+    for (int i = 0; i < steps; ++i) {
+        if (expSign == QLatin1Char('+'))
+            value *= 10;
+        else
+            value /= 10;
     }
     if (!std::isfinite(value))
         return std::nullopt;
     return readingText(sign == QLatin1Char('-'), value);
+}
+
+// After the twelve characters only blanks and CRs: a stray byte in the exponent's digits
+// pushes the last of them here.
+bool cleanLineTail(QStringView tail) {
+    return std::all_of(tail.begin(), tail.end(),
+                       [](QChar c) { return c == Cr || c == QLatin1Char(' '); });
 }
 
 // The digit of a reply of the form digit, CR; -1 for any other text.
@@ -508,18 +526,19 @@ bool ReplyParser::parseDigit(qint16 state) {
     if (!answersQuery || (m_heldPosition && twoReplyStarts(reply)))
         return true;
 
+    // Only a reply of the digit form means anything. A selection sends its command to the
+    // supply, and a late reading ("+2.00000E+00"), read by the number rules, would set a
+    // mode or channel the supply never reported; a stray "0" ahead of a "1" would show the
+    // output off while it is on.
+    const int value = digitValue(reply);
     if (state == OutputState) {
-        if (reply.startsWith(QLatin1Char('0')))
+        if (value == 0)
             emit outputStateShown(false);
-        else if (reply.startsWith(QLatin1Char('1')))
+        else if (value == 1)
             emit outputStateShown(true);
         return true;
     }
 
-    // Only a reply of the digit form selects anything: a selection sends its command to the
-    // supply, and a late reading ("+2.00000E+00"), read by the number rules, would set a
-    // mode or channel the supply never reported.
-    const int value = digitValue(reply);
     if (state == ActiveChannel) {
         if (value == 1)
             emit channelSelected(1);
@@ -590,8 +609,10 @@ bool ReplyParser::parseNumericLine() {
         return true;
     }
     const QString reply = buffer.left(NumericReplyLength);
+    const bool tailClean = cleanLineTail(
+        QStringView(buffer).mid(NumericReplyLength, lineLength - 1 - NumericReplyLength));
     buffer.remove(0, lineLength);
-    std::optional<QString> text = decodeNumeric(reply);
+    std::optional<QString> text = tailClean ? decodeNumeric(reply) : std::nullopt;
     if (text)
         takeReadings(reply, NumericReplyLength, 1, std::move(text));
     else

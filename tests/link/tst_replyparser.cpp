@@ -112,6 +112,8 @@ private slots:
 
     void repliesOutOfPlace_data();
     void repliesOutOfPlace();
+    void strayByteNeverShowsAWrongValue_data();
+    void strayByteNeverShowsAWrongValue();
     void strayLineDoesNotShiftLaterReadings();
     void failedLineDoesNotStopLaterLines();
     void bufferBoundKeepsRepliesOfALargeRead();
@@ -214,9 +216,8 @@ void TestReplyParser::numericReplies_data() {
     row("overCurrentLevel", 6, "+5.15000E+00\r\n", shown(6, "+5.15000E+00", "5.15"),
         QStringLiteral("CURRent:PROTection:LEVel?CR"));
     row("lineEndingInLfAlone", 1, "+1.25000E+01 \n", shown(1, "+1.25000E+01", "12.5"), volt);
-    row("exponentTakenFromFixedColumns", 1, "+1.2E000E+01\r\n", shown(1, "+1.2E000E+01", "12"),
-        volt);
-    row("unsignedExponentNotScaled", 1, "+1.25000E 01\r\n", shown(1, "+1.25000E 01", "1.25"), volt);
+    row("blankInMantissa", 1, "+1.2500 E+01\r\n", shown(1, "+1.2500 E+01", "12.5"), volt);
+    row("crBeforeLineEnd", 1, "+1.25000E+01\r\r\n", shown(1, "+1.25000E+01", "12.5"), volt);
     row("positionZeroShowsNothing", 0, "+1.25000E+01\r\n",
         {QStringLiteral("log +1.25000E+01"), QStringLiteral("decoded")}, QString());
 
@@ -236,6 +237,19 @@ void TestReplyParser::numericReplies_data() {
         QString());
     row("signedMantissaPositive", 3, "++1.0000E+00\r\n", {QStringLiteral("log ++1.0000E+00")},
         QString());
+    // A stray byte ahead of the line end moves the "E" or breaks a column: read as it stands,
+    // the reply would show a cut or rescaled value.
+    row("letterEBeforeItsColumn", 1, "+1.2E000E+01\r\n", {QStringLiteral("log +1.2E000E+01")},
+        QString());
+    row("unsignedExponent", 1, "+1.25000E 01\r\n", {QStringLiteral("log +1.25000E 01")}, QString());
+    row("strayInMantissa", 1, "+1.25*000E+01\r\n", {QStringLiteral("log +1.25*000E+0")}, QString());
+    row("strayDigitInMantissa", 1, "+1.253000E+01\r\n", {QStringLiteral("log +1.253000E+0")},
+        QString());
+    row("doubledExponentLetter", 1, "+1.25000EE+01\r\n", {QStringLiteral("log +1.25000EE+0")},
+        QString());
+    row("strayDigitInExponent", 1, "+1.25000E+011\r\n", {QStringLiteral("log +1.25000E+01")},
+        QString());
+    row("strayAfterReply", 1, "+1.25000E+01*\r\n", {QStringLiteral("log +1.25000E+01")}, QString());
 
     row("shortLineDroppedUnlogged", 1, "1\r\n", {}, QString());
     row("incompleteLineWaits", 1, "+1.25000E+01\r", {}, QString(),
@@ -263,8 +277,8 @@ void TestReplyParser::numericReplies_data() {
     // Lines of the plainest form are taken together; each is still its own reply, in order
     // with the lines of other forms around it.
     row("plainAndOtherFormsInterleaved", 1,
-        "+1.25000E+01\r\n+1.2E000E+01\r\n+A.50000E+00\r\n+1.25000X+01\r\n-2.00000E-01\r\n",
-        shown(1, "+1.25000E+01", "12.5") + shown(1, "+1.2E000E+01", "12") +
+        "+1.25000E+01\r\n+12.5000E-01\r\n+A.50000E+00\r\n+1.25000X+01\r\n-2.00000E-01\r\n",
+        shown(1, "+1.25000E+01", "12.5") + shown(1, "+12.5000E-01", "1.25") +
             shown(1, "+A.50000E+00", "10.5") + QStringList{QStringLiteral("log +1.25000X+01")} +
             shown(1, "-2.00000E-01", "-0.2"),
         volt);
@@ -286,6 +300,8 @@ void TestReplyParser::otherReplies_data() {
     row("outputOff", 7, "0\r\n", {"log 0<CR><LF>", "output off"});
     row("outputOn", 7, "1\r\n", {"log 1<CR><LF>", "output on"});
     row("outputOtherDigitConsumed", 7, "5\r\n", {"log 5<CR><LF>"});
+    row("outputStrayDigitFirst", 7, "01\r\n", {"log 01<CR>"});
+    row("outputTextAfterDigit", 7, "1x\r\n", {"log 1x<CR>"});
     row("outputWaitsForLf", 7, "1\r", {}, QStringLiteral("1\r"));
 
     row("modeParallelRecomputes", 8, "1\r\n", {"log 1<CR><LF>", "mode 1", "ratings"}, {}, 0, 1, 1);
@@ -383,6 +399,36 @@ void TestReplyParser::repliesOutOfPlace() {
     const Outcome out = run(position, 0, reads);
     QCOMPARE(out.events, events);
     QVERIFY2(out.buffer.isEmpty(), qPrintable(visible(out.buffer)));
+}
+
+void TestReplyParser::strayByteNeverShowsAWrongValue_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("aboveOne") << QByteArray("+1.23456E+01\r\n") << QStringLiteral("12.3456");
+    QTest::newRow("belowOne") << QByteArray("-4.56789E-03\r\n") << QStringLiteral("-0.00456789");
+    QTest::newRow("mantissaTen") << QByteArray("+A.50000E+01\r\n") << QStringLiteral("105");
+}
+
+// Every byte put in at every place of a reply: the reply's own value is shown, or nothing.
+// Lost to noise, a reading comes again at the next cycle; a wrong one looks like a good one.
+void TestReplyParser::strayByteNeverShowsAWrongValue() {
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, text);
+    const QString right = QStringLiteral("reading 1 ") + text;
+    for (int byte = 0; byte < 256; ++byte) {
+        for (qsizetype at = 0; at <= reply.size(); ++at) {
+            QByteArray noisy = reply;
+            noisy.insert(at, char(byte));
+            const Outcome out = run(MeasuredVoltage, 0, {noisy});
+            for (const QString &event : out.events) {
+                if (event.startsWith(QStringLiteral("reading ")))
+                    QVERIFY2(
+                        event == right,
+                        qPrintable(
+                            QStringLiteral("byte %1 at %2 gave %3").arg(byte).arg(at).arg(event)));
+            }
+        }
+    }
 }
 
 void TestReplyParser::strayLineDoesNotShiftLaterReadings() {
