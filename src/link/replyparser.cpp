@@ -196,10 +196,12 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
         forgetWaitingReply();
     // Whatever comes now is no longer awaited: it is the reply, or the supply sent other text.
     // The rest of a line on its way, held or not, is neither: it answers a query sent before.
-    const bool lineOnItsWay = m_heldPosition || lineBegun(m_state.RxMsgStr);
+    const bool lineOnItsWay = m_heldPosition || replyBegun();
+    // Read before the append: it looks at the line on its way.
+    const bool readingBehind = lineOnItsWay && readingBehindLine(chunk);
     // Straight from the bytes: sharing the last read's text would copy it at the next read.
     m_state.RxMsgStr.append(QLatin1StringView(chunk));
-    if (lineOnItsWay ? hasTextAfterLineEnd(chunk) : !chunk.isEmpty()) {
+    if (lineOnItsWay ? hasTextAfterLineEnd(chunk) || readingBehind : !chunk.isEmpty()) {
         m_awaitedReading.reset();
         m_textSinceQuery = true;
     }
@@ -231,6 +233,29 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
         m_state.RxMsgStr.clear();
     // After the readings: the counter's box must not hold up what the reply means.
     emit rxCountChanged(m_state.RxCount);
+}
+
+bool ReplyParser::replyBegun() const {
+    // Version and identity lines on their way are held. Unheld, a line with neither a sign
+    // nor a digit is stray bytes, and what follows it new text; one with either may be a
+    // reply behind them.
+    const QStringView line = partialLine();
+    return std::any_of(line.begin(), line.end(), [](QChar c) { return isSign(c) || isDigit(c); });
+}
+
+bool ReplyParser::readingBehindLine(const QByteArray &chunk) {
+    if (m_textSinceQuery || m_textBehindLine.size() > NumericReplyLength)
+        return false;
+    m_textBehindLine.append(QLatin1StringView(chunk.left(NumericReplyLength + 1)));
+    // Behind a line with no sign, a sign begins a reading: within a reading a sign only
+    // comes after its own first one.
+    const QStringView line = partialLine();
+    const bool lineHasSign = std::any_of(line.begin(), line.end(), isSign);
+    if (!m_heldPosition && !lineHasSign && isSign(m_textBehindLine.front()))
+        return true;
+    // A whole reading behind a stray sign.
+    const qsizetype cr = m_textBehindLine.indexOf(Cr);
+    return cr >= 0 && isReadingForm(QStringView(m_textBehindLine).left(cr));
 }
 
 void ReplyParser::forgetWaitingReply() {
@@ -286,6 +311,7 @@ void ReplyParser::pollQuerySent() {
         m_digitReplyInDoubt = false;
     }
     m_textSinceQuery = false;
+    m_textBehindLine.clear();
 }
 
 void ReplyParser::digitReplyCame() {
@@ -322,6 +348,7 @@ void ReplyParser::lineQuerySent() {
     // Bounded: a read past the bound is read under the position its line comes in.
     if (m_linesToCome.size() < LinesToComeLimit)
         m_linesToCome.append(m_state.myTimer);
+    m_linesOwed = std::min<qsizetype>(m_linesOwed + 1, LinesToComeLimit);
 }
 
 void ReplyParser::newConnection() {
@@ -330,8 +357,10 @@ void ReplyParser::newConnection() {
     forgetAwaitedReplies();
     m_queriedReading.reset();
     m_textSinceQuery = true;
+    m_textBehindLine.clear();
     m_digitReplyInDoubt = false;
     m_digitRepliesOwed = 0;
+    m_linesOwed = 0;
 }
 
 void ReplyParser::forgetAwaitedReplies() {
@@ -427,7 +456,8 @@ void ReplyParser::holdBegunReply(bool outputModeOrChannel, std::optional<qint16>
     else if (isDigitPosition(state))
         begun = outputModeOrChannel && isDigit(first);
     else
-        begun = state == VersionLine || state == IdentityLine;
+        // Behind the lines asked for, text is no version or identity line.
+        begun = (state == VersionLine || state == IdentityLine) && m_linesOwed > 0;
     if (begun)
         m_heldPosition = state;
 }
@@ -495,6 +525,8 @@ bool ReplyParser::parseIdentityOrVersion(qint16 state) {
         buffer.remove(0, cr + 1);
     else
         buffer.clear();
+    if (m_linesOwed > 0)
+        --m_linesOwed;
     QString shown = taken;
     shown.remove(Cr);
     shown.remove(Lf);

@@ -108,6 +108,11 @@ private:
     // reading nor a digit reply is at the buffer's head.
     void holdLineToCome();
     void forgetWaitingReply();
+    // A line that may hold a reading or a digit reply is on its way at the buffer's end.
+    bool replyBegun() const;
+    // Whether the text since the last poll query, with this read's, is a reading begun
+    // behind the line on its way: that query's reply, behind a stray byte.
+    bool readingBehindLine(const QByteArray &chunk);
     void digitReplyCame();
     // Each takes the next reply of its kind out of the buffer; true when text was consumed.
     bool parseNext();
@@ -143,6 +148,9 @@ private:
     std::optional<qint16> m_queriedReading;
     // Text came since the last poll query: that query is no longer waiting for its reply.
     bool m_textSinceQuery = true;
+    // The text since the last poll query while a line begun before it was on its way, up to
+    // a reply's length.
+    QString m_textBehindLine;
     // A command moved the position before any of that reading came: held once its first
     // character arrives, if it begins as a reading does.
     std::optional<qint16> m_readingToCome;
@@ -157,6 +165,9 @@ private:
     bool m_digitReplyInDoubt = false;
     // Output, mode and channel queries of this cycle whose digit reply has not come.
     int m_digitRepliesOwed = 0;
+    // Version and identity reads whose line has not been taken, up to the bound of those
+    // to come.
+    qsizetype m_linesOwed = 0;
     // The lines of the run being delivered.
     QString m_runLines;
 };

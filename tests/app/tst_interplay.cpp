@@ -93,7 +93,9 @@ public:
         , m_lateShare(lateShare)
         , m_strayShare(strayShare)
         // A reply late by a tick is read under the position after its own.
-        , m_readingsChecked(lateShare == 0) {}
+        , m_readingsChecked(lateShare == 0)
+        // A stray byte at a line's end or start is shown with the version or identity.
+        , m_linesChecked(lateShare == 0 && strayShare == 0) {}
 
     // Empty when every rule held.
     QString run();
@@ -120,6 +122,7 @@ private:
     const double m_lateShare;
     const double m_strayShare;
     const bool m_readingsChecked;
+    const bool m_linesChecked;
 
     PanelFixture m_panel;
     std::vector<Reply> m_replies;
@@ -167,7 +170,7 @@ QString Interplay::run() {
                                                     const QString &line) {
         QObject::connect(&parser, signal, context, [this, label, line](const QString &text) {
             note(QStringLiteral("%1 shows %2").arg(QLatin1String(label), text));
-            if (m_readingsChecked && text != line)
+            if (m_linesChecked && text != line)
                 fail(QStringLiteral("%1 shows %2").arg(QLatin1String(label), text));
         });
     };
@@ -506,10 +509,12 @@ void TestInterplay::repliesNeverActUnasked_data() {
     QTest::addColumn<int>("seeds");
 
     // Every reply before the next tick or across one; some one or two ticks late; and reads
-    // with a stray byte at one end.
+    // with a stray byte at one end, among late replies or with every reply on time, where
+    // each reading must still show under its own position.
     QTest::newRow("cleanLine") << 0.0 << 0.0 << 1 << 900;
     QTest::newRow("lateReplies") << 0.12 << 0.0 << 1001 << 900;
     QTest::newRow("strayBytes") << 0.12 << 0.05 << 2501 << 900;
+    QTest::newRow("strayBytesOnTime") << 0.0 << 0.1 << 4001 << 2000;
 }
 
 // A mode or channel command goes out only for a click or a reply of that kind and value the

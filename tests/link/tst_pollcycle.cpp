@@ -60,6 +60,8 @@ private slots:
     void replyBegunBeforeTickKeepsItsPosition_data();
     void replyBegunBeforeTickKeepsItsPosition();
     void lateReplyThenBegunOne();
+    void strayByteThenCommandKeepsReadingInPlace_data();
+    void strayByteThenCommandKeepsReadingInPlace();
 };
 
 void TestPollCycle::queryTable_data() {
@@ -433,6 +435,51 @@ void TestPollCycle::lateReplyThenBegunOne() {
     conv.PollTick();
     port.inject("0000E+00\r\n");
     QCOMPARE(shown, (QStringList{"reading 4 3", "reading 4 4"}));
+}
+
+void TestPollCycle::strayByteThenCommandKeepsReadingInPlace_data() {
+    QTest::addColumn<QByteArray>("stray");
+    QTest::addColumn<bool>("bytewise");
+    QTest::newRow("clean") << QByteArray() << false;
+    QTest::newRow("strayAfterLineEnd") << QByteArray("*") << false;
+    QTest::newRow("strayAfterLineEndBytewise") << QByteArray("*") << true;
+    QTest::newRow("strayDigitAfterLineEnd") << QByteArray("7") << false;
+}
+
+// A stray byte behind a reply is no line on its way: the whole reading after it answers the
+// next query, and a command that moves the position leaves the reading of the query after
+// that in its own place.
+void TestPollCycle::strayByteThenCommandKeepsReadingInPlace() {
+    QFETCH(QByteArray, stray);
+    QFETCH(bool, bytewise);
+    FakeSerialPort port;
+    port.setPortName(QStringLiteral("COM3"));
+    QCOMPARE(port.open(), PortError::None);
+    PanelState state;
+    state.myTimer = MeasuredCurrent;
+    Conversation conv(port, state);
+    QStringList shown;
+    onEachReading(conv.parser(), this, [&](qint16 s, const QString &text) {
+        shown << QStringLiteral("reading %1 %2").arg(s).arg(text);
+    });
+
+    conv.PollTick(); // asks for position 3
+    port.inject("+1.00000E+00\r\n" + stray);
+    conv.PollTick(); // asks for position 4
+    const QByteArray reply = "+6.45879E-01\r\n";
+    if (bytewise) {
+        for (const char c : reply)
+            port.inject(QByteArray(1, c));
+    } else {
+        port.inject(reply);
+    }
+    conv.PollTick(); // asks for position 5
+    // An over-current set, as the window sends it.
+    conv.parser().commandSent(true);
+    state.myTimer = OverCurrentLevel;
+    port.inject("+3.10000E+01\r\n");
+    QVERIFY2(shown.contains(QStringLiteral("reading 5 31")), qPrintable(shown.join(u',')));
+    QVERIFY2(!shown.contains(QStringLiteral("reading 6 31")), qPrintable(shown.join(u',')));
 }
 
 QTEST_GUILESS_MAIN(TestPollCycle)
