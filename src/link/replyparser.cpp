@@ -160,6 +160,17 @@ bool lineBegun(const QString &buffer) {
     return false;
 }
 
+// A line that may hold a reading or a digit reply is on its way at the end. Version and
+// identity lines on their way are held; unheld, a line with neither a sign nor a digit is
+// stray bytes, and what follows it new text. From the end, as every read passes here.
+bool replyBegun(const QString &buffer) {
+    for (qsizetype i = buffer.size() - 1; i >= 0 && buffer[i] != Lf; --i) {
+        if (isSign(buffer[i]) || isDigit(buffer[i]))
+            return true;
+    }
+    return false;
+}
+
 // A whole digit reply at the start: digit, CR, LF.
 bool isDigitLine(QStringView text) {
     return text.size() >= DigitReplyMinLength && text[2] == Lf && digitValue(text) >= 0;
@@ -196,9 +207,9 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
         forgetWaitingReply();
     // Whatever comes now is no longer awaited: it is the reply, or the supply sent other text.
     // The rest of a line on its way, held or not, is neither: it answers a query sent before.
-    const bool lineOnItsWay = m_heldPosition || replyBegun();
+    const bool lineOnItsWay = m_heldPosition || replyBegun(m_state.RxMsgStr);
     // Read before the append: it looks at the line on its way.
-    const bool readingBehind = lineOnItsWay && readingBehindLine(chunk);
+    const bool readingBehind = lineOnItsWay && !m_textSinceQuery && readingBehindLine(chunk);
     // Straight from the bytes: sharing the last read's text would copy it at the next read.
     m_state.RxMsgStr.append(QLatin1StringView(chunk));
     if (lineOnItsWay ? hasTextAfterLineEnd(chunk) || readingBehind : !chunk.isEmpty()) {
@@ -235,16 +246,8 @@ void ReplyParser::ParseReply(const QByteArray &chunk) {
     emit rxCountChanged(m_state.RxCount);
 }
 
-bool ReplyParser::replyBegun() const {
-    // Version and identity lines on their way are held. Unheld, a line with neither a sign
-    // nor a digit is stray bytes, and what follows it new text; one with either may be a
-    // reply behind them.
-    const QStringView line = partialLine();
-    return std::any_of(line.begin(), line.end(), [](QChar c) { return isSign(c) || isDigit(c); });
-}
-
 bool ReplyParser::readingBehindLine(const QByteArray &chunk) {
-    if (m_textSinceQuery || m_textBehindLine.size() > NumericReplyLength)
+    if (m_textBehindLine.size() > NumericReplyLength)
         return false;
     m_textBehindLine.append(QLatin1StringView(chunk.left(NumericReplyLength + 1)));
     // Behind a line with no sign, a sign begins a reading: within a reading a sign only

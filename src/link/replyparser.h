@@ -108,10 +108,9 @@ private:
     // reading nor a digit reply is at the buffer's head.
     void holdLineToCome();
     void forgetWaitingReply();
-    // A line that may hold a reading or a digit reply is on its way at the buffer's end.
-    bool replyBegun() const;
     // Whether the text since the last poll query, with this read's, is a reading begun
-    // behind the line on its way: that query's reply, behind a stray byte.
+    // behind the line on its way: that query's reply, behind a stray byte. Only while no
+    // text has counted since the query.
     bool readingBehindLine(const QByteArray &chunk);
     void digitReplyCame();
     // Each takes the next reply of its kind out of the buffer; true when text was consumed.
