@@ -4,6 +4,7 @@
 #include "supplyengine.h"
 #include "virtualsupply.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -53,6 +54,8 @@ class TestVsupplyPty : public QObject {
 private slots:
     void replies_data();
     void replies();
+    void optionsShapeTheLine_data();
+    void optionsShapeTheLine();
     void reopen();
     void deadClientsLockIsReleased();
     void goneClientsRepliesAreDropped();
@@ -96,6 +99,60 @@ void TestVsupplyPty::replies() {
     QCOMPARE(port.write(commands), PortError::None);
     QTRY_VERIFY_WITH_TIMEOUT(rx.bytes.size() >= reply.size(), ReplyTimeoutMs);
     QCOMPARE(rx.bytes, reply);
+}
+
+void TestVsupplyPty::optionsShapeTheLine_data() {
+    QTest::addColumn<QStringList>("options");
+    // Lower bounds only, from the write: a busy machine makes them longer, never shorter.
+    QTest::addColumn<int>("firstByteAfterMs");
+    QTest::addColumn<int>("lastByteAfterMs");
+    QTest::addColumn<bool>("noisy");
+
+    QTest::newRow("delayed") << QStringList{"--delay", "300"} << 300 << 300 << false;
+    // One byte at a time, a pause between each: 34 bytes take well over 30 ms.
+    QTest::newRow("inPieces") << QStringList{"--chunk", "1"} << 0 << 30 << false;
+    QTest::newRow("strayBeforeEveryByte")
+        << QStringList{"--noise", "1", "--seed", "1"} << 0 << 0 << true;
+}
+
+// What the options promise reaches the line: the reply comes late, in pieces over time, or
+// with a stray byte before each of its own.
+void TestVsupplyPty::optionsShapeTheLine() {
+    QFETCH(QStringList, options);
+    QFETCH(int, firstByteAfterMs);
+    QFETCH(int, lastByteAfterMs);
+    QFETCH(bool, noisy);
+
+    const QByteArray reply = Qelvan::SupplyEngine::identity();
+    const qsizetype expected = noisy ? 2 * reply.size() : reply.size();
+    VirtualSupply supply(options);
+    DeviceSerialPort port;
+    Receiver rx(port);
+    QElapsedTimer sinceWrite;
+    qint64 firstMs = -1;
+    qint64 lastMs = -1;
+    QObject::connect(&port, &DeviceSerialPort::received, &port, [&] {
+        if (firstMs < 0)
+            firstMs = sinceWrite.elapsed();
+        lastMs = sinceWrite.elapsed();
+    });
+    port.setPortName(supply.path());
+    QCOMPARE(port.open(), PortError::None);
+
+    sinceWrite.start();
+    QCOMPARE(port.write("*IDN?CR"), PortError::None);
+    QTRY_VERIFY_WITH_TIMEOUT(rx.bytes.size() >= expected, ReplyTimeoutMs);
+    QCOMPARE(rx.bytes.size(), expected);
+    QVERIFY2(firstMs >= firstByteAfterMs, qPrintable(QString::number(firstMs)));
+    QVERIFY2(lastMs >= lastByteAfterMs, qPrintable(QString::number(lastMs)));
+    if (noisy) {
+        QByteArray own;
+        for (qsizetype i = 1; i < rx.bytes.size(); i += 2)
+            own += rx.bytes[i];
+        QCOMPARE(own, reply);
+    } else {
+        QCOMPARE(rx.bytes, reply);
+    }
 }
 
 void TestVsupplyPty::reopen() {
