@@ -94,7 +94,8 @@ public:
         , m_strayShare(strayShare)
         // A reply late by a tick is read under the position after its own.
         , m_readingsChecked(lateShare == 0)
-        // A stray byte at a line's end or start is shown with the version or identity.
+        // A stray byte at a line's end or start is shown with the version or identity, and
+        // may spoil a reading.
         , m_linesChecked(lateShare == 0 && strayShare == 0) {}
 
     // Empty when every rule held.
@@ -459,10 +460,20 @@ void Interplay::checkAfterStep() {
     if (m_panel.w().OutPutButton->text() != m_caption)
         fail(QStringLiteral("the output button shows %1, neither shown from a reply nor toggled")
                  .arg(m_panel.w().OutPutButton->text()));
-    // An empty buffer holds no reply: none before now can still be taken.
-    if (state.RxMsgStr.isEmpty())
-        for (Reply &reply : m_replies)
+    // An empty buffer holds no reply: none before now can still be taken. On a clean line
+    // every reading whose position can be told has been shown by then.
+    if (state.RxMsgStr.isEmpty()) {
+        for (Reply &reply : m_replies) {
+            if (m_linesChecked && reply.kind == Kind::Reading && reply.complete &&
+                !reply.consumed && reply.position >= 0)
+                fail(QStringLiteral("the reading %1 asked for at position %2, step %3, was "
+                                    "never shown")
+                         .arg(escaped(reply.bytes))
+                         .arg(reply.position)
+                         .arg(reply.queryStep));
             reply.consumed = reply.consumed || reply.complete;
+        }
+    }
     ++m_step;
     m_positionAtStep.push_back(state.myTimer);
 }
@@ -520,7 +531,8 @@ void TestInterplay::repliesNeverActUnasked_data() {
 // A mode or channel command goes out only for a click or a reply of that kind and value the
 // supply sent; a reply from before a click never undoes it; the output caption shows only
 // an output reply or the operator's toggle; with no reply late, every reading shows under
-// the position that asked for it; the parser's work stays bounded by its input.
+// the position that asked for it, and on a clean line every one shows; the parser's work
+// stays bounded by its input.
 void TestInterplay::repliesNeverActUnasked() {
     QFETCH(double, lateShare);
     QFETCH(double, strayShare);
