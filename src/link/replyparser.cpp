@@ -102,8 +102,6 @@ std::optional<QString> decodeNumeric(QStringView reply) {
         else
             value /= 10;
     }
-    if (!std::isfinite(value))
-        return std::nullopt;
     return readingText(sign == QLatin1Char('-'), value);
 }
 
@@ -150,25 +148,26 @@ bool hasTextAfterLineEnd(const QByteArray &chunk) {
     return lf != end && std::any_of(lf + 1, end, [](char c) { return c != '\r' && c != '\n'; });
 }
 
-// Text other than CRs after the last LF: a line has begun. From the end, as every read of
-// a reply passes here and the last character mostly settles it.
-bool lineBegun(const QString &buffer) {
+// Whether a character after the last LF fits `fits`. From the end, as every read passes
+// here and the last character mostly settles it.
+template <typename Fits> bool lineEndHolds(const QString &buffer, Fits fits) {
     for (qsizetype i = buffer.size() - 1; i >= 0 && buffer[i] != Lf; --i) {
-        if (buffer[i] != Cr)
+        if (fits(buffer[i]))
             return true;
     }
     return false;
 }
 
+// Text other than CRs after the last LF: a line has begun.
+bool lineBegun(const QString &buffer) {
+    return lineEndHolds(buffer, [](QChar c) { return c != Cr; });
+}
+
 // A line that may hold a reading or a digit reply is on its way at the end. Version and
 // identity lines on their way are held; unheld, a line with neither a sign nor a digit is
-// stray bytes, and what follows it new text. From the end, as every read passes here.
+// stray bytes, and what follows it new text.
 bool replyBegun(const QString &buffer) {
-    for (qsizetype i = buffer.size() - 1; i >= 0 && buffer[i] != Lf; --i) {
-        if (isSign(buffer[i]) || isDigit(buffer[i]))
-            return true;
-    }
-    return false;
+    return lineEndHolds(buffer, [](QChar c) { return isSign(c) || isDigit(c); });
 }
 
 // A whole digit reply at the start: digit, CR, LF.
@@ -252,9 +251,8 @@ bool ReplyParser::readingBehindLine(const QByteArray &chunk) {
     m_textBehindLine.append(QLatin1StringView(chunk.left(NumericReplyLength + 1)));
     // Behind a line with no sign, a sign begins a reading: within a reading a sign only
     // comes after its own first one.
-    const QStringView line = partialLine();
-    const bool lineHasSign = std::any_of(line.begin(), line.end(), isSign);
-    if (!m_heldPosition && !lineHasSign && isSign(m_textBehindLine.front()))
+    if (!m_heldPosition && !lineEndHolds(m_state.RxMsgStr, isSign) &&
+        isSign(m_textBehindLine.front()))
         return true;
     // A whole reading behind a stray sign.
     const qsizetype cr = m_textBehindLine.indexOf(Cr);

@@ -40,6 +40,23 @@ public:
     PortError write(const QByteArray &) override { return PortError::DeviceFailed; }
 };
 
+// An open fake port, the conversation over it from `position`, and the readings it shows.
+struct ReadingsShown {
+    explicit ReadingsShown(qint16 position) {
+        port.setPortName(QStringLiteral("COM3"));
+        opened = port.open() == PortError::None;
+        state.myTimer = position;
+        onEachReading(conv.parser(), &conv, [this](qint16 s, const QString &text) {
+            shown << QStringLiteral("reading %1 %2").arg(s).arg(text);
+        });
+    }
+    FakeSerialPort port;
+    PanelState state;
+    Conversation conv{port, state};
+    QStringList shown;
+    bool opened = false;
+};
+
 } // namespace
 
 class TestPollCycle : public QObject {
@@ -418,23 +435,15 @@ void TestPollCycle::replyBegunBeforeTickKeepsItsPosition() {
 void TestPollCycle::lateReplyThenBegunOne() {
     // A reply more than a period late is read under the position it comes in; the reply
     // behind it, begun before the next tick, keeps its own position.
-    FakeSerialPort port;
-    port.setPortName(QStringLiteral("COM3"));
-    QCOMPARE(port.open(), PortError::None);
-    PanelState state;
-    state.myTimer = MeasuredCurrent;
-    Conversation conv(port, state);
-    QStringList shown;
-    onEachReading(conv.parser(), this, [&](qint16 s, const QString &text) {
-        shown << QStringLiteral("reading %1 %2").arg(s).arg(text);
-    });
+    ReadingsShown f(MeasuredCurrent);
+    QVERIFY(f.opened);
 
-    conv.PollTick(); // asks for position 3
-    conv.PollTick(); // asks for position 4, nothing heard yet
-    port.inject("+3.00000E+00\r\n+4.0");
-    conv.PollTick();
-    port.inject("0000E+00\r\n");
-    QCOMPARE(shown, (QStringList{"reading 4 3", "reading 4 4"}));
+    f.conv.PollTick(); // asks for position 3
+    f.conv.PollTick(); // asks for position 4, nothing heard yet
+    f.port.inject("+3.00000E+00\r\n+4.0");
+    f.conv.PollTick();
+    f.port.inject("0000E+00\r\n");
+    QCOMPARE(f.shown, (QStringList{"reading 4 3", "reading 4 4"}));
 }
 
 void TestPollCycle::strayByteThenCommandKeepsReadingInPlace_data() {
@@ -452,34 +461,26 @@ void TestPollCycle::strayByteThenCommandKeepsReadingInPlace_data() {
 void TestPollCycle::strayByteThenCommandKeepsReadingInPlace() {
     QFETCH(QByteArray, stray);
     QFETCH(bool, bytewise);
-    FakeSerialPort port;
-    port.setPortName(QStringLiteral("COM3"));
-    QCOMPARE(port.open(), PortError::None);
-    PanelState state;
-    state.myTimer = MeasuredCurrent;
-    Conversation conv(port, state);
-    QStringList shown;
-    onEachReading(conv.parser(), this, [&](qint16 s, const QString &text) {
-        shown << QStringLiteral("reading %1 %2").arg(s).arg(text);
-    });
+    ReadingsShown f(MeasuredCurrent);
+    QVERIFY(f.opened);
 
-    conv.PollTick(); // asks for position 3
-    port.inject("+1.00000E+00\r\n" + stray);
-    conv.PollTick(); // asks for position 4
+    f.conv.PollTick(); // asks for position 3
+    f.port.inject("+1.00000E+00\r\n" + stray);
+    f.conv.PollTick(); // asks for position 4
     const QByteArray reply = "+6.45879E-01\r\n";
     if (bytewise) {
         for (const char c : reply)
-            port.inject(QByteArray(1, c));
+            f.port.inject(QByteArray(1, c));
     } else {
-        port.inject(reply);
+        f.port.inject(reply);
     }
-    conv.PollTick(); // asks for position 5
+    f.conv.PollTick(); // asks for position 5
     // An over-current set, as the window sends it.
-    conv.parser().commandSent(true);
-    state.myTimer = OverCurrentLevel;
-    port.inject("+3.10000E+01\r\n");
-    QVERIFY2(shown.contains(QStringLiteral("reading 5 31")), qPrintable(shown.join(u',')));
-    QVERIFY2(!shown.contains(QStringLiteral("reading 6 31")), qPrintable(shown.join(u',')));
+    f.conv.parser().commandSent(true);
+    f.state.myTimer = OverCurrentLevel;
+    f.port.inject("+3.10000E+01\r\n");
+    QVERIFY2(f.shown.contains(QStringLiteral("reading 5 31")), qPrintable(f.shown.join(u',')));
+    QVERIFY2(!f.shown.contains(QStringLiteral("reading 6 31")), qPrintable(f.shown.join(u',')));
 }
 
 QTEST_GUILESS_MAIN(TestPollCycle)
