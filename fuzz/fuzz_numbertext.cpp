@@ -3,6 +3,7 @@
 // back finite and within the 15 digits the text keeps; the rounding operations answer
 // within half a unit or refuse; digits around a point read as the correctly rounded double.
 
+#include "invariant.h"
 #include "numbertext.h"
 
 #include <QString>
@@ -11,23 +12,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 using namespace Qelvan;
+using QelvanFuzz::check;
 
 namespace {
-
-[[noreturn]] void fail(const char *what, const QString &detail) {
-    std::fprintf(stderr, "invariant broken: %s [%s]\n", what, qPrintable(detail));
-    std::abort();
-}
-
-void check(bool ok, const char *what, const QString &detail = {}) {
-    if (!ok)
-        fail(what, detail);
-}
 
 bool closeEnough(double a, double b) {
     if (std::fabs(a) < DBL_MIN * 1e10 || std::fabs(b) < DBL_MIN * 1e10)

@@ -18,6 +18,7 @@
 // shown are their log entry without CR and LF.
 
 #include "constants.h"
+#include "invariant.h"
 #include "numbertext.h"
 #include "panelstate.h"
 #include "pollcycle.h"
@@ -31,24 +32,13 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace Qelvan;
+using QelvanFuzz::check;
 
 namespace {
 
 constexpr int PositionCount = LastPollState + 1;
-
-[[noreturn]] void fail(const char *what, const QString &detail) {
-    std::fprintf(stderr, "invariant broken: %s [%s]\n", what, qPrintable(detail));
-    std::abort();
-}
-
-void check(bool ok, const char *what, const QString &detail = {}) {
-    if (!ok)
-        fail(what, detail);
-}
 
 bool isReadingChar(QChar c) {
     return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'E';

@@ -10,6 +10,7 @@
 // reads back within the six digits the form keeps; the engine's state stays valid and its
 // pending bytes stay within their bound.
 
+#include "invariant.h"
 #include "numbertext.h"
 #include "panelstate.h"
 #include "pollstate.h"
@@ -23,23 +24,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 using namespace Qelvan;
+using QelvanFuzz::check;
 
 namespace {
-
-[[noreturn]] void fail(const char *what, const QByteArray &detail) {
-    std::fprintf(stderr, "invariant broken: %s [%s]\n", what, detail.constData());
-    std::abort();
-}
-
-void check(bool ok, const char *what, const QByteArray &detail = {}) {
-    if (!ok)
-        fail(what, detail);
-}
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
