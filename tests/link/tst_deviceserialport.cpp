@@ -38,6 +38,8 @@ private slots:
     void writeWhileClosed();
     void lostDevice_data();
     void lostDevice();
+    void errorsThatMeanLoss_data();
+    void errorsThatMeanLoss();
     void deviceGoneAfterCloseIsQuiet();
 };
 
@@ -178,7 +180,8 @@ void TstDeviceSerialPort::lostDevice_data() {
 
     // A hung-up terminal reports read errors over and over.
     QTest::newRow("read side") << false;
-    // A write to it reports resource errors as fast as the loop turns.
+    // A write still on its way when the terminal hangs up: its read error comes first,
+    // and the loss is still reported once.
     QTest::newRow("after a write") << true;
 }
 
@@ -211,6 +214,37 @@ void TstDeviceSerialPort::lostDevice() {
     QCOMPARE(lost.count(), 1);
     QCOMPARE(received.count(), receivedAtLoss);
     QCOMPARE(port.write("x"), PortError::NotOpen);
+}
+
+// A pseudo-terminal's hang-up reports only read errors; a removed adapter reports resource
+// errors, and a failed write write errors. Pin control, which a pseudo-terminal refuses,
+// is no loss.
+void TstDeviceSerialPort::errorsThatMeanLoss_data() {
+    QTest::addColumn<QSerialPort::SerialPortError>("error");
+    QTest::addColumn<bool>("lost");
+
+    QTest::newRow("readError") << QSerialPort::ReadError << true;
+    QTest::newRow("writeError") << QSerialPort::WriteError << true;
+    QTest::newRow("resourceError") << QSerialPort::ResourceError << true;
+    QTest::newRow("unsupportedOperation") << QSerialPort::UnsupportedOperationError << false;
+    QTest::newRow("timeout") << QSerialPort::TimeoutError << false;
+}
+
+void TstDeviceSerialPort::errorsThatMeanLoss() {
+    QFETCH(QSerialPort::SerialPortError, error);
+    QFETCH(bool, lost);
+    Pty pty;
+    QVERIFY(pty.ok());
+    DeviceSerialPort port;
+    port.setPortName(pty.slavePath());
+    QCOMPARE(port.open(), PortError::None);
+    QSerialPort *device = devicePort(port);
+    QVERIFY(device);
+    QSignalSpy lostSpy(&port, &SerialPort::connectionLost);
+
+    emit device->errorOccurred(error);
+    QCOMPARE(lostSpy.count(), lost ? 1 : 0);
+    QCOMPARE(port.isOpen(), !lost);
 }
 
 void TstDeviceSerialPort::deviceGoneAfterCloseIsQuiet() {
