@@ -373,6 +373,7 @@ void QelvanMain::SetTrackingMode(qint16 mode) {
     const bool enabled = channelsEnabled(mode);
     m_w.OP1->setEnabled(enabled);
     m_w.Op2->setEnabled(enabled);
+    keepLimitsWithinMode();
 }
 
 void QelvanMain::SetActiveChannel(int channel) {
@@ -440,6 +441,23 @@ void QelvanMain::markLimitsUnconfirmed() {
     // kept in independent mode they would let a doubled setpoint through.
     if (m_state.PowerMode != m_state.PowerModeBack)
         m_state.PowerModeBack = PanelState::NoPowerMode;
+}
+
+// Limits wait for the supply's mode reply before they widen. A side whose limits reach
+// beyond what the mode just chosen allows is recomputed at once: doubled limits kept in
+// independent mode would let a doubled setpoint through.
+void QelvanMain::keepLimitsWithinMode() {
+    PanelState trial = m_state;
+    if (m_w.VOLSetCmd->isEnabled() &&
+        ApplyVoltageRating(m_w.PowerTypeCombVol->currentText(), trial).ok() &&
+        (trial.CVSetValueMax < m_state.CVSetValueMax ||
+         trial.OVPSetValueMax < m_state.OVPSetValueMax))
+        applyVoltageRating();
+    if (m_w.CURSetCmd->isEnabled() &&
+        ApplyCurrentRating(m_w.PowerTypeCombCur->currentText(), trial).ok() &&
+        (trial.CCSetValueMax < m_state.CCSetValueMax ||
+         trial.OCPSetValueMax < m_state.OCPSetValueMax))
+        applyCurrentRating();
 }
 
 void QelvanMain::applyVoltageRating() {

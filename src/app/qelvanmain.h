@@ -96,6 +96,7 @@ private:
 
     // Ratings.
     void markLimitsUnconfirmed();
+    void keepLimitsWithinMode();
     void applyVoltageRating();
     void applyCurrentRating();
 

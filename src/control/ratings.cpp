@@ -29,15 +29,6 @@ QString ratingDigits(const QString &text, QChar unit) {
     return digits;
 }
 
-// Stores a product or quotient, or refuses one beyond the double range; a refused
-// value leaves the field as it was.
-bool store(double &field, double value) {
-    if (!std::isfinite(value))
-        return false;
-    field = value;
-    return true;
-}
-
 std::optional<qint16> doubled(qint16 value) {
     const int twice = 2 * int(value);
     if (twice < -32768 || twice > 32767)
@@ -87,21 +78,20 @@ RatingOutcome ApplyVoltageRating(const QString &ratingText, PanelState &state) {
         return overflow();
     const qint16 v = rounded.value;
 
-    if (!store(state.CVSetValueMax, v * SetpointFactor) ||
-        !store(state.OVPSetValueMax, v * ProtectionFactor) ||
-        !store(state.OVPSetValueMin, v / ProtectionDivisor))
-        return overflow();
-
+    // Series joins the two channels: the doubled rating is itself a 16-bit integer.
+    double setpointMax = v * SetpointFactor;
+    qint16 protectionBase = v;
     if (state.PowerMode == 2) {
-        // Series joins the two channels: the doubled rating is itself a 16-bit integer.
         const std::optional<qint16> w = doubled(v);
         if (!w)
             return overflow();
-        if (!store(state.CVSetValueMax, (v * SetpointFactor) * 2) ||
-            !store(state.OVPSetValueMax, *w * ProtectionFactor) ||
-            !store(state.OVPSetValueMin, *w / ProtectionDivisor))
-            return overflow();
+        setpointMax *= 2;
+        protectionBase = *w;
     }
+    // Stored only once every step has passed, so the limits always match the labels.
+    state.CVSetValueMax = setpointMax;
+    state.OVPSetValueMax = protectionBase * ProtectionFactor;
+    state.OVPSetValueMin = protectionBase / ProtectionDivisor;
 
     RatingOutcome outcome;
     outcome.display.setpointLabel = VoltageSetpointCaption +
@@ -119,21 +109,18 @@ RatingOutcome ApplyCurrentRating(const QString &ratingText, PanelState &state) {
     const Converted<double> number = TextToNumber(ratingDigits(ratingText, QLatin1Char('A')));
     if (!number.ok())
         return overflow();
-    const double i = number.value;
-
-    if (!store(state.CCSetValueMax, i * SetpointFactor) ||
-        !store(state.OCPSetValueMax, i * ProtectionFactor) ||
-        !store(state.OCPSetValueMin, i / ProtectionDivisor))
+    // Parallel joins the two channels: the current rating counts double.
+    const double i = state.PowerMode == 1 ? 2 * number.value : number.value;
+    const double setpointMax = i * SetpointFactor;
+    const double protectionMax = i * ProtectionFactor;
+    const double protectionMin = i / ProtectionDivisor;
+    if (!std::isfinite(setpointMax) || !std::isfinite(protectionMax) ||
+        !std::isfinite(protectionMin))
         return overflow();
-
-    if (state.PowerMode == 1) {
-        // Parallel joins the two channels: the current rating counts double.
-        const double twice = 2 * i;
-        if (!std::isfinite(twice) || !store(state.CCSetValueMax, twice * SetpointFactor) ||
-            !store(state.OCPSetValueMax, twice * ProtectionFactor) ||
-            !store(state.OCPSetValueMin, twice / ProtectionDivisor))
-            return overflow();
-    }
+    // Stored only once every product is in range, so the limits always match the labels.
+    state.CCSetValueMax = setpointMax;
+    state.OCPSetValueMax = protectionMax;
+    state.OCPSetValueMin = protectionMin;
 
     RatingOutcome outcome;
     outcome.display.setpointLabel = CurrentSetpointCaption +

@@ -32,8 +32,7 @@ const QStringList &voltageRatingEntries();
 const QStringList &currentRatingEntries();
 
 // Derive the voltage-side limits from the rating text (" 5  V") and state.PowerMode.
-// On Overflow the limits stored before the failing step keep their new values and the
-// display must be left alone.
+// On Overflow the limits keep their values and the display must be left alone.
 RatingOutcome ApplyVoltageRating(const QString &ratingText, PanelState &state);
 // The same for the current side ("0.1 A").
 RatingOutcome ApplyCurrentRating(const QString &ratingText, PanelState &state);

@@ -46,7 +46,10 @@ private slots:
     void ratingRecomputedOnModeReply();
     void modeReplyRecomputesAfterModeButtons();
     void modeReplyBeforeAnyRating();
+    void overflowingTypedRatingLeavesDisplay_data();
     void overflowingTypedRatingLeavesDisplay();
+    void modeButtonNeverLeavesWiderLimits_data();
+    void modeButtonNeverLeavesWiderLimits();
     void longDefaultKeptWholeTypingLimited();
     void typedTextIsNotCompleted_data();
     void typedTextIsNotCompleted();
@@ -177,8 +180,8 @@ void TestPanelCommands::ratingRecomputedOnModeReply() {
 
 void TestPanelCommands::modeReplyRecomputesAfterModeButtons() {
     // Each rating chosen under a doubling mode, then back to independent before the
-    // supply's mode reply: the reply reports the mode the parser last recomputed for, yet
-    // the limits in force are doubled ones.
+    // supply's mode reply, which reports the mode the parser last recomputed for: what the
+    // reply leaves in force must be the independent limits.
     PanelFixture panel;
     const PanelWidgets &w = panel.w();
     panel.open();
@@ -232,19 +235,104 @@ void TestPanelCommands::modeReplyBeforeAnyRating() {
     }
 }
 
+void TestPanelCommands::overflowingTypedRatingLeavesDisplay_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("modeReply");
+    QTest::newRow("roundingOverflow") << "40000" << QByteArray("1\r\n");
+    // The undoubled rating fits, its double does not.
+    QTest::newRow("seriesDoublingOverflow") << "20000" << QByteArray("2\r\n");
+}
+
 void TestPanelCommands::overflowingTypedRatingLeavesDisplay() {
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, modeReply);
     PanelFixture panel;
     const PanelWidgets &w = panel.w();
     PanelFixture::pick(w.PowerTypeCombVol, QStringLiteral("30  V"));
-    w.PowerTypeCombVol->setEditText(QStringLiteral("40000"));
+    w.PowerTypeCombVol->setEditText(typed);
     panel.open();
     panel.state().myTimer = TrackingMode;
-    panel.port.inject("1\r\n");
+    panel.port.inject(modeReply);
     // The voltage side keeps what it showed; the current side still ran.
     QCOMPARE(w.VOLSetLab->text(), QStringLiteral("恒压值范围: 0 - 31.5"));
     QCOMPARE(w.CURSetLab->text(), QStringLiteral("恒流值范围:0 - 0"));
     QVERIFY(w.CURSetCmd->isEnabled());
     QVERIFY(panel.window->isVisible());
+
+    // And the range it checks is the range it shows.
+    panel.port.writes.clear();
+    typeInto(w.CVSetText, QStringLiteral("100"));
+    w.VOLSetCmd->click();
+    QCOMPARE(panel.port.writes, QList<QByteArray>{});
+    QCOMPARE(panel.prompter.boxes, QStringList{OutOfRangeBox});
+    typeInto(w.CVSetText, QStringLiteral("31.5"));
+    w.VOLSetCmd->click();
+    QCOMPARE(panel.port.writes, QList<QByteArray>{"VOLTage:LEVel 31.5CR"});
+}
+
+void TestPanelCommands::modeButtonNeverLeavesWiderLimits_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("sent");
+
+    // Leaving a doubling mode narrows its side at once.
+    QTest::newRow("seriesToIndependent") << "SERcmd"
+                                         << "INDcmd"
+                                         << "VOLSetLab"
+                                         << "恒压值范围: 0 - 31.5" << 0 << "60" << false;
+    QTest::newRow("seriesToIndependentProtection") << "SERcmd"
+                                                   << "INDcmd"
+                                                   << "OVPSetLab"
+                                                   << "过压值范围: 3 - 33" << 2 << "66" << false;
+    QTest::newRow("seriesToParallel") << "SERcmd"
+                                      << "PARcmd"
+                                      << "VOLSetLab"
+                                      << "恒压值范围: 0 - 31.5" << 0 << "60" << false;
+    QTest::newRow("parallelToIndependent") << "PARcmd"
+                                           << "INDcmd"
+                                           << "CURSetLab"
+                                           << "恒流值范围:0 - 5.25" << 1 << "10" << false;
+    QTest::newRow("parallelToSeries") << "PARcmd"
+                                      << "SERcmd"
+                                      << "OCPSetLab"
+                                      << "过流值范围: 0.5 - 5.5" << 3 << "11" << false;
+    // Entering one waits for the supply's mode reply: the narrower limits stay meanwhile.
+    QTest::newRow("independentToSeries") << "INDcmd"
+                                         << "SERcmd"
+                                         << "VOLSetLab"
+                                         << "恒压值范围: 0 - 31.5" << 0 << "31.5" << true;
+    QTest::newRow("independentToParallel") << "INDcmd"
+                                           << "PARcmd"
+                                           << "CURSetLab"
+                                           << "恒流值范围:0 - 5.25" << 1 << "5.25" << true;
+}
+
+void TestPanelCommands::modeButtonNeverLeavesWiderLimits() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, label);
+    QFETCH(QString, shown);
+    QFETCH(int, row);
+    QFETCH(QString, value);
+    QFETCH(bool, sent);
+    PanelFixture panel;
+    const PanelWidgets &w = panel.w();
+    panel.open();
+    panel.window->findChild<QRadioButton *>(from)->click();
+    PanelFixture::pick(w.PowerTypeCombVol, QStringLiteral("30  V"));
+    PanelFixture::pick(w.PowerTypeCombCur, QStringLiteral("5   A"));
+    panel.window->findChild<QRadioButton *>(to)->click();
+
+    QCOMPARE(panel.window->findChild<QLabel *>(label)->text(), shown);
+    panel.port.writes.clear();
+    typeInto(entryBox(w, row), value);
+    setButton(w, row)->click();
+    QCOMPARE(panel.port.writes.size(), sent ? 1 : 0);
+    QCOMPARE(panel.prompter.boxes.size(), sent ? 0 : 1);
 }
 
 void TestPanelCommands::typedTextIsNotCompleted_data() {

@@ -308,13 +308,14 @@ void TestRatings::voltageOverflow_data() {
                                          << Untouched << Untouched << Untouched;
     QTest::newRow("numberOverflow")
         << QStringLiteral("1e400") << qint16(0) << overflow << Untouched << Untouched << Untouched;
-    // The undoubled limits are stored before the doubling fails.
-    QTest::newRow("doublingOverflow") << QStringLiteral("20000") << qint16(2) << overflow
-                                      << 20000 * 1.05 << 20000 / 10.0 << 20000 * 1.1;
-    QTest::newRow("doublingJustOverflows") << QStringLiteral("16384") << qint16(2) << overflow
-                                           << 16384 * 1.05 << 16384 / 10.0 << 16384 * 1.1;
-    QTest::newRow("doublingUnderflow") << QStringLiteral("-16385") << qint16(2) << overflow
-                                       << -16385 * 1.05 << -16385 / 10.0 << -16385 * 1.1;
+    // A doubling that fails stores nothing: undoubled limits would not match the labels,
+    // which keep the last rating's range.
+    QTest::newRow("doublingOverflow")
+        << QStringLiteral("20000") << qint16(2) << overflow << Untouched << Untouched << Untouched;
+    QTest::newRow("doublingJustOverflows")
+        << QStringLiteral("16384") << qint16(2) << overflow << Untouched << Untouched << Untouched;
+    QTest::newRow("doublingUnderflow")
+        << QStringLiteral("-16385") << qint16(2) << overflow << Untouched << Untouched << Untouched;
     QTest::newRow("doublingJustFits") << QStringLiteral("-16384") << qint16(2) << RatingError::None
                                       << (-16384 * 1.05) * 2 << -32768 / 10.0 << -32768 * 1.1;
     QTest::newRow("undoubledInParallel")
@@ -348,11 +349,11 @@ void TestRatings::currentOverflow_data() {
                                     << Untouched << Untouched << Untouched;
     QTest::newRow("setpointProductOverflow") << QStringLiteral("1.75e308") << qint16(0) << overflow
                                              << Untouched << Untouched << Untouched;
-    // Each product is stored as it is formed; the first one beyond the range stops the rest.
+    // One product beyond the range stores none of them, the finite ones included.
     QTest::newRow("protectionProductOverflow") << QStringLiteral("1.7e308") << qint16(0) << overflow
-                                               << 1.7e308 * 1.05 << Untouched << Untouched;
-    QTest::newRow("doublingOverflow") << QStringLiteral("1e308") << qint16(1) << overflow
-                                      << 1e308 * 1.05 << 1e308 / 10 << 1e308 * 1.1;
+                                               << Untouched << Untouched << Untouched;
+    QTest::newRow("doublingOverflow")
+        << QStringLiteral("1e308") << qint16(1) << overflow << Untouched << Untouched << Untouched;
     QTest::newRow("largeButFinite") << QStringLiteral("1e308") << qint16(2) << RatingError::None
                                     << 1e308 * 1.05 << 1e308 / 10 << 1e308 * 1.1;
 }
