@@ -618,12 +618,12 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
     // A whole line the identity rules refused is not a reply on its way.
     QTest::newRow("refusedIdentityNotHeld")
         << 0
-        << QStringList{"identity", "in:QPS3005\r\n", "tick", "tick", "mark", "in:+1.25000E+01\r\n"}
+        << QStringList{"identity", "in:VPS2X30\r\n", "tick", "tick", "mark", "in:+1.25000E+01\r\n"}
         << QStringList{} << QStringList{"ReadVolLab=12.5"};
     // Held by a command, an identity line the rules refuse ends its hold when it is
     // complete: the version read after it, with no tick between, still shows.
     QTest::newRow("refusedHeldIdentityHoldsNothingAfter")
-        << 0 << QStringList{"identity", "in:QPS",  "click:PARcmd", "in:3005\r\n",
+        << 0 << QStringList{"identity", "in:VPS",  "click:PARcmd", "in:2X30\r\n",
                             "mark",     "version", "in:V1.02\r\n"}
         << QStringList{"SYST:VERS?CR"} << QStringList{"LabVersion=V1.02"};
     // A read's line that has not begun when a command moves the cycle is still the supply's
@@ -885,11 +885,20 @@ void TestPanelCommands::alarmClearIsLogged() {
 
 void TestPanelCommands::reads() {
     PanelFixture panel;
+    // With the port closed a read empties its label and moves nothing.
+    panel.state().myTimer = 5;
     panel.w().LabVersion->setText(QStringLiteral("V1"));
     PanelFixture::doubleClick(panel.w().FrameVersion);
     QCOMPARE(panel.w().LabVersion->text(), QString());
     QCOMPARE(panel.w().msgLab->text(), PortClosedMessage);
     QVERIFY(!panel.state().bReadVersion);
+    QCOMPARE(panel.state().myTimer, qint16(5));
+    panel.w().LabSeries->setText(QStringLiteral("old"));
+    PanelFixture::doubleClick(panel.w().Veries);
+    QCOMPARE(panel.w().LabSeries->text(), QString());
+    QVERIFY(!panel.state().bReadVersion);
+    QCOMPARE(panel.state().myTimer, qint16(5));
+    QVERIFY(panel.port.writes.isEmpty());
 
     panel.open();
     panel.w().LabSeries->setText(QStringLiteral("old"));
@@ -903,8 +912,8 @@ void TestPanelCommands::reads() {
     // The read holds its position one tick, then the reply fills the label.
     panel.window->conversation().PollTick();
     QCOMPARE(panel.state().myTimer, qint16(18));
-    panel.port.inject("Qelvan,QPS-3005D,SN0000001,V1.02\r\n");
-    QCOMPARE(panel.w().LabSeries->text(), QStringLiteral("Qelvan,QPS-3005D,SN0000001,V1.02"));
+    panel.port.inject("Qelvan,VPS-2X30,SN0000001,V1.02\r\n");
+    QCOMPARE(panel.w().LabSeries->text(), QStringLiteral("Qelvan,VPS-2X30,SN0000001,V1.02"));
 
     PanelFixture::doubleClick(panel.w().LabVersion);
     QCOMPARE(panel.port.writes.last(), QByteArray("SYST:VERS?CR"));

@@ -78,6 +78,8 @@ private slots:
     void initialControls_data();
     void initialControls();
     void startUpState();
+    void startUpPortList_data();
+    void startUpPortList();
     void everyControlInsideWindow();
     void boldTextsDrawnBold_data();
     void boldTextsDrawnBold();
@@ -233,6 +235,33 @@ void TestQelvanMain::startUpState() {
     // Nothing is sent or opened at start-up.
     QVERIFY(panel.port.writes.isEmpty());
     QVERIFY(!panel.port.isOpen());
+}
+
+void TestQelvanMain::startUpPortList_data() {
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("twoPorts") << QStringList{"COM1", "COM3"} << QStringList{"COM1", "COM3"};
+    QTest::newRow("noPort") << QStringList{} << QStringList{};
+}
+
+void TestQelvanMain::startUpPortList() {
+    QFETCH(QStringList, found);
+    QFETCH(QStringList, listed);
+    Panel panel({}, found);
+    const PanelWidgets &w = panel.w();
+    QStringList items;
+    for (int i = 0; i < w.CboCom->count(); ++i)
+        items << w.CboCom->itemText(i);
+    QCOMPARE(items, listed);
+    QCOMPARE(w.CboCom->currentText(), QString());
+    QCOMPARE(panel.window->state().MyOpenPort, quint8(0));
+
+    // With none chosen, the toggle fails as an absent port does.
+    panel.clickToggle();
+    QVERIFY(!panel.port.isOpen());
+    QCOMPARE(w.msgLab->text(), QStringLiteral("没有发现此串口或被占用"));
+    QCOMPARE(panel.prompter.boxes, QStringList{"warning|QELVAN电源|没有成功，请重试"});
+    QCOMPARE(w.TxtStatus->text(), ClosedStatus);
 }
 
 void TestQelvanMain::everyControlInsideWindow() {
@@ -450,6 +479,11 @@ void TestQelvanMain::toggleOpens_data() {
     QTest::newRow("parityMark") << "MARK"
                                 << "1"
                                 << "9600,M,8,1" << QStringLiteral("STATUS：COM3 OPEND，9600,M,8,1");
+    // Taken whole where the platform can set it (this one cannot: see the port's tests).
+    QTest::newRow("oneAndAHalfStopBits")
+        << "NONE"
+        << "1.5"
+        << "9600,N,8,1.5" << QStringLiteral("STATUS：COM3 OPEND，9600,N,8,1.5");
 }
 
 void TestQelvanMain::toggleOpens() {
@@ -458,6 +492,7 @@ void TestQelvanMain::toggleOpens() {
     QFETCH(QString, settings);
     QFETCH(QString, status);
     Panel panel;
+    panel.port.checkSettings = false;
     panel.w().CboParitybit->setEditText(parity);
     panel.w().CboStopbit->setEditText(stopBits);
     panel.choosePort(QStringLiteral("COM3"));
@@ -648,7 +683,14 @@ void TestQelvanMain::messageCountdown() {
     panel.window->MessageTick();
     QCOMPARE(msg->text(), QStringLiteral("x"));
     QCOMPARE(panel.window->state().MsgDelayTime, qint16(0));
-    QCOMPARE(panel.window->findChild<QTimer *>(QStringLiteral("TmrAutoSend"))->interval(), 2000);
+    // The ticks come from a running 2-second timer.
+    auto *timer = panel.window->findChild<QTimer *>(QStringLiteral("TmrAutoSend"));
+    QCOMPARE(timer->interval(), 2000);
+    QVERIFY(timer->isActive());
+    panel.window->ShowTransientMessage(QStringLiteral("第三条"));
+    QSignalSpy ticked(timer, &QTimer::timeout);
+    QVERIFY(ticked.wait(3000));
+    QCOMPARE(panel.window->state().MsgDelayTime, qint16(9));
 }
 
 void TestQelvanMain::lostConnection() {

@@ -374,7 +374,7 @@ void TestPollCycle::replyBegunBeforeTickKeepsItsPosition_data() {
         << QStringList{QStringLiteral("reading 2 12.5")};
     // A held line its position's rules refuse, once complete, holds up nothing behind it.
     QTest::newRow("refusedIdentityThenReading")
-        << qint16(18) << QByteArrayList{"QPS3005"} << 1 << QByteArray("\r\n+1.25000E+01\r\n")
+        << qint16(18) << QByteArrayList{"VPS2X30"} << 1 << QByteArray("\r\n+1.25000E+01\r\n")
         << QStringList{QStringLiteral("reading 1 12.5")};
     // A stray byte after the position's reply looks like a reply begun: glued to the next
     // position's reply, it must not carry that one into this one's label or switch. A

@@ -333,13 +333,13 @@ void TestReplyParser::otherReplies_data() {
 
     row("version", 17, "V2.10\r\n", {"version V2.10", "log V2.10<CR>"});
     row("versionTooShort", 17, "V1\r", {}, QStringLiteral("V1\r"));
-    const QByteArray identity = "QELVAN,PS-3005D,SN001234,V2.1\r\n";
+    const QByteArray identity = "QELVAN,VPS-2X30,SN001234,V2.1\r\n";
     row("identity", 18, identity,
-        {"identity QELVAN,PS-3005D,SN001234,V2.1", "log QELVAN,PS-3005D,SN001234,V2.1<CR>"});
-    const QByteArray noComma = "QELVAN PS3005D SN001234 V2\r\n";
+        {"identity QELVAN,VPS-2X30,SN001234,V2.1", "log QELVAN,VPS-2X30,SN001234,V2.1<CR>"});
+    const QByteArray noComma = "QELVAN VPS2X30 SN001234 V2\r\n";
     row("identityWithoutCommaWaits", 18, noComma, {}, QString::fromLatin1(noComma));
     row("identityCommaAfterLine", 18, noComma + ",",
-        {"identity QELVAN PS3005D SN001234 V2", "log QELVAN PS3005D SN001234 V2<CR>"});
+        {"identity QELVAN VPS2X30 SN001234 V2", "log QELVAN VPS2X30 SN001234 V2<CR>"});
     row("identityTooShortWaits", 18, "A,B\r\n", {}, QStringLiteral("A,B\r\n"));
 
     // Collecting positions: kept until the bound.
@@ -371,11 +371,11 @@ void TestReplyParser::repliesOutOfPlace_data() {
                                             << QStringList{"log 0<CR><LF>"} + version;
     QTest::newRow("versionWithSignIsStillVersion") << qint16(17) << QList<QByteArray>{"+1.02\r\n"}
                                                    << QStringList{"version +1.02", "log +1.02<CR>"};
-    const QByteArray identity = "QELVAN,PS-3005D,SN001234,V2.1\r\n";
+    const QByteArray identity = "QELVAN,VPS-2X30,SN001234,V2.1\r\n";
     QTest::newRow("identityAfterReading")
         << qint16(18) << QList<QByteArray>{"+3.10000E+01\r\n", identity}
-        << lateReading + QStringList{"identity QELVAN,PS-3005D,SN001234,V2.1",
-                                     "log QELVAN,PS-3005D,SN001234,V2.1<CR>"};
+        << lateReading + QStringList{"identity QELVAN,VPS-2X30,SN001234,V2.1",
+                                     "log QELVAN,VPS-2X30,SN001234,V2.1<CR>"};
     QTest::newRow("outputAfterReadingInOneRead")
         << qint16(7) << QList<QByteArray>{"+3.10000E+01\r\n1\r\n"}
         << lateReading + QStringList{"log 1<CR><LF>", "output on"};
@@ -387,8 +387,8 @@ void TestReplyParser::repliesOutOfPlace_data() {
         << lateReading + QStringList{"log 2<CR><LF>", "channel 2"};
     QTest::newRow("identityAfterDigitReplyInOneRead")
         << qint16(18) << QList<QByteArray>{"1\r\n" + identity}
-        << QStringList{"log 1<CR><LF>", "identity QELVAN,PS-3005D,SN001234,V2.1",
-                       "log QELVAN,PS-3005D,SN001234,V2.1<CR>"};
+        << QStringList{"log 1<CR><LF>", "identity QELVAN,VPS-2X30,SN001234,V2.1",
+                       "log QELVAN,VPS-2X30,SN001234,V2.1<CR>"};
 }
 
 void TestReplyParser::repliesOutOfPlace() {

@@ -24,15 +24,16 @@ inline QPushButton *setButton(const PanelWidgets &w, int row) {
     return buttons[row];
 }
 
-// The real window over the fake port, shown, with no port discovery.
+// The real window over the fake port, shown; the ports it discovers are `found`.
 struct PanelFixture {
     FakeSerialPort port;
     RecordingPrompter prompter;
     std::unique_ptr<QelvanMain> window;
 
-    explicit PanelFixture(const QStringList &extraPorts = {QStringLiteral("COM3")}) {
+    explicit PanelFixture(const QStringList &extraPorts = {QStringLiteral("COM3")},
+                          const QStringList &found = {}) {
         window =
-            std::make_unique<QelvanMain>(port, prompter, extraPorts, [] { return QStringList(); });
+            std::make_unique<QelvanMain>(port, prompter, extraPorts, [found] { return found; });
         window->show();
     }
     const PanelWidgets &w() const { return window->widgets(); }
