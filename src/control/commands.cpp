@@ -25,7 +25,7 @@ CommandPlan channelCommand(int channel) {
 }
 
 CommandPlan clearAlarmCommand() {
-    return {ClearAlarmText, std::nullopt, false, true};
+    return {ClearAlarmText, std::nullopt, false, true, false};
 }
 
 CommandPlan versionCommand() {

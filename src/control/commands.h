@@ -14,6 +14,9 @@ struct CommandPlan {
     std::optional<PollState> next; // stored into myTimer after the write
     bool readPause = false;        // bReadVersion := true after the write
     bool logged = true;            // LogSent with the text
+    // An output, mode or channel reply on its way may report what the command changes, so
+    // the parser sets it aside. The alarm clear changes none of them.
+    bool supersedesReplies = true;
 };
 
 CommandPlan trackingModeCommand(qint16 mode); // SOUR:MODE mCR, then position 3

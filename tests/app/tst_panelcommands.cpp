@@ -516,23 +516,25 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
     QTest::newRow("channelClickBeatsChannelReplyAcrossTick")
         << 8 << QStringList{"tick", "in:1", "mark", "click:Op2", "tick", "in:\r\n"}
         << QStringList{"APPL 2CR"} << QStringList{"Op2"};
-    // Held across a tick, a reply the command does not answer stays under its position:
-    // read under the next one, an output reply would select a mode and a mode reply a
-    // channel, each sending its command. Begun before the command, it is shown nowhere.
+    // Held across a tick, a reply stays under its position: read under the next one, an
+    // output reply would select a mode and a mode reply a channel, each sending its
+    // command. Begun before a channel click, it is shown nowhere; the alarm clear changes
+    // nothing such a reply reports, so it shows under its own position.
     QTest::newRow("alarmClearAfterTickKeepsOutputReplyOffModes")
         << 6 << QStringList{"tick", "in:1", "tick", "mark", "click:ClrAlarmAmd", "in:\r\n"}
         << QStringList{"OUTPut:PROTection:CLEarCR"}
-        << QStringList{QStringLiteral("OutPutButton=开"), "INDcmd"};
+        << QStringList{QStringLiteral("OutPutButton=关"), "INDcmd"};
     QTest::newRow("channelClickAfterTickKeepsOutputReplyOffModes")
         << 6 << QStringList{"tick", "in:1", "tick", "mark", "click:Op2", "in:\r\n"}
         << QStringList{"APPL 2CR"} << QStringList{"INDcmd", "Op2"};
     QTest::newRow("alarmClearAfterTickKeepsModeReplyOffChannels")
         << 7 << QStringList{"tick", "in:2", "tick", "mark", "click:ClrAlarmAmd", "in:\r\n"}
-        << QStringList{"OUTPut:PROTection:CLEarCR"} << QStringList{"INDcmd", "OP1"};
+        << QStringList{"OUTPut:PROTection:CLEarCR", "SOUR:MODE 2CR"}
+        << QStringList{"SERcmd", "OP1"};
     QTest::newRow("alarmClearBeforeTickKeepsOutputReplyOffModes")
         << 6 << QStringList{"tick", "in:1", "mark", "click:ClrAlarmAmd", "tick", "in:\r\n"}
         << QStringList{"OUTPut:PROTection:CLEarCR", "SOUR:MODE?CR"}
-        << QStringList{QStringLiteral("OutPutButton=开"), "INDcmd"};
+        << QStringList{QStringLiteral("OutPutButton=关"), "INDcmd"};
     // Without a command the held reply shows.
     QTest::newRow("heldOutputReplyShows")
         << 6 << QStringList{"tick", "in:1", "tick", "mark", "in:\r\n"} << QStringList{}
@@ -604,6 +606,14 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
                             "mark",
                             "in:+1.08480E-01\r\n"}
         << QStringList{} << QStringList{"CVLab=1.0073", "CCLab=0.10848"};
+    // The alarm clear changes nothing an output or mode reply on its way reports: the reply
+    // still counts.
+    QTest::newRow("alarmClearKeepsOutputReply")
+        << 6 << QStringList{"tick", "mark", "click:ClrAlarmAmd", "in:1\r\n"}
+        << QStringList{"OUTPut:PROTection:CLEarCR"} << QStringList{"OutPutButton=关"};
+    QTest::newRow("alarmClearKeepsModeReply")
+        << 7 << QStringList{"tick", "mark", "click:ClrAlarmAmd", "in:2\r\n"}
+        << QStringList{"OUTPut:PROTection:CLEarCR", "SOUR:MODE 2CR"} << QStringList{"SERcmd"};
     // A mode reply read under the mode position would select a mode, whose action moves
     // the cycle off the version read.
     QTest::newRow("versionReadBeatsModeReply")

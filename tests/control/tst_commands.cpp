@@ -68,7 +68,8 @@ void TestCommands::plans_data() {
                                   << true;
 }
 
-// Every command is logged, the alarm clear included.
+// Every command is logged, the alarm clear included. Only the alarm clear leaves a digit
+// reply on its way standing: it changes nothing such a reply reports.
 void TestCommands::plans() {
     QFETCH(Command, command);
     QFETCH(int, argument);
@@ -81,6 +82,7 @@ void TestCommands::plans() {
     QCOMPARE(plan.next.has_value() ? int(*plan.next) : NoPosition, next);
     QCOMPARE(plan.readPause, readPause);
     QVERIFY(plan.logged);
+    QCOMPARE(plan.supersedesReplies, command != Command::ClearAlarm);
 }
 
 void TestCommands::toggleOutput_data() {
