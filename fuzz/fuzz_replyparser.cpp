@@ -59,7 +59,7 @@ struct Harness {
     QList<qint16> commandsEnded;
 
     void commandMoves(qint16 to, bool read = false) {
-        parser.commandSent(true);
+        parser.commandSent(true, true);
         movedFrom.append(state.myTimer);
         commandsEnded.append(state.myTimer);
         state.myTimer = to;

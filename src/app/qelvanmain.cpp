@@ -341,8 +341,7 @@ bool QelvanMain::sendPlan(const CommandPlan &plan) {
     // A failed write means the device went away; the port layer reports that once.
     if (m_conversation.send(plan.text) != PortError::None)
         return false;
-    if (plan.supersedesReplies || plan.next)
-        m_conversation.parser().commandSent(plan.next.has_value());
+    m_conversation.parser().commandSent(plan.next.has_value(), plan.supersedesReplies);
     if (plan.next)
         m_state.myTimer = *plan.next;
     if (plan.readPause) {

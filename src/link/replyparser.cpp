@@ -320,11 +320,13 @@ void ReplyParser::digitReplyCame() {
         --m_digitRepliesOwed;
 }
 
-void ReplyParser::commandSent(bool movesPosition) {
-    // A held output, mode or channel reply keeps its hold: let go, it would be read under
-    // the position now current, as a mode or a channel the supply never reported.
-    m_digitReplySuperseded = m_digitReplySuperseded || lineBegun(m_state.RxMsgStr);
-    m_digitReplyInDoubt = true;
+void ReplyParser::commandSent(bool movesPosition, bool supersedesDigitReplies) {
+    if (supersedesDigitReplies) {
+        // A held output, mode or channel reply keeps its hold: let go, it would be read
+        // under the position now current, as a mode or a channel the supply never reported.
+        m_digitReplySuperseded = m_digitReplySuperseded || lineBegun(m_state.RxMsgStr);
+        m_digitReplyInDoubt = true;
+    }
     if (!movesPosition)
         return;
     const bool heldBefore = m_heldPosition.has_value();

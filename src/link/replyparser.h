@@ -52,14 +52,14 @@ public:
     void positionEnding();
     // The tick asked the supply for the current position's reply.
     void pollQuerySent();
-    // A command went to the supply. An output, mode or channel reply on its way no longer
-    // counts: read after the command, it would undo what the operator just chose, so held
-    // under its position it is logged and shown nowhere. When the
-    // command stores a new position, a reading or a version or identity line on its way is
-    // held as at a tick, and so is a reading still to come for the tick's query: the supply
-    // answers in order, so the first text after the command is that reply if it begins as
-    // a reading does and comes before the next tick.
-    void commandSent(bool movesPosition);
+    // A command went to the supply. When it supersedes digit replies, an output, mode or
+    // channel reply on its way no longer counts: read after the command, it would undo what
+    // the operator just chose, so held under its position it is logged and shown nowhere.
+    // When the command stores a new position, a reading or a version or identity line on its
+    // way is held as at a tick, and so is a reading still to come for the tick's query: the
+    // supply answers in order, so the first text after the command is that reply if it
+    // begins as a reading does and comes before the next tick.
+    void commandSent(bool movesPosition, bool supersedesDigitReplies);
     // A version or identity read went to the supply; the position now is its line's. The
     // supply answers in order: the next line that begins as neither a reading nor a digit
     // reply is that read's, under its position even when a command moved the position

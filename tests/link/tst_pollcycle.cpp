@@ -476,7 +476,7 @@ void TestPollCycle::strayByteThenCommandKeepsReadingInPlace() {
     }
     f.conv.PollTick(); // asks for position 5
     // An over-current set, as the window sends it.
-    f.conv.parser().commandSent(true);
+    f.conv.parser().commandSent(true, true);
     f.state.myTimer = OverCurrentLevel;
     f.port.inject("+3.10000E+01\r\n");
     QVERIFY2(f.shown.contains(QStringLiteral("reading 5 31")), qPrintable(f.shown.join(u',')));
