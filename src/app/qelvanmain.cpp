@@ -98,8 +98,10 @@ void QelvanMain::wireControls() {
     connect(m_w.SeekCmd, &QPushButton::clicked, &m_conversation, &Conversation::TogglePolling);
     connect(&m_port, &SerialPort::connectionLost, this, &QelvanMain::onConnectionLost);
 
-    connect(m_w.PowerTypeCombVol, &QComboBox::activated, this, &QelvanMain::applyVoltageRating);
-    connect(m_w.PowerTypeCombCur, &QComboBox::activated, this, &QelvanMain::applyCurrentRating);
+    connect(m_w.PowerTypeCombVol, &QComboBox::activated, this,
+            [this] { applyVoltageRating(m_w.PowerTypeCombVol->currentText()); });
+    connect(m_w.PowerTypeCombCur, &QComboBox::activated, this,
+            [this] { applyCurrentRating(m_w.PowerTypeCombCur->currentText()); });
 
     connect(m_w.VOLSetCmd, &QPushButton::clicked, this,
             [this] { setpointClicked(Setpoint::Voltage); });
@@ -158,10 +160,7 @@ void QelvanMain::wireConversation() {
         if (mode >= 0 && mode <= 2)
             selectOption(buttons[mode]);
     });
-    connect(&parser, &ReplyParser::ratingsRecomputeRequested, this, [this] {
-        applyVoltageRating();
-        applyCurrentRating();
-    });
+    connect(&parser, &ReplyParser::ratingsRecomputeRequested, this, &QelvanMain::recomputeRatings);
     connect(&parser, &ReplyParser::channelSelected, this,
             [this](int channel) { selectOption(channel == 2 ? m_w.Op2 : m_w.OP1); });
     connect(&parser, &ReplyParser::versionShown, m_w.LabVersion, &QLabel::setText);
@@ -444,46 +443,66 @@ void QelvanMain::markLimitsUnconfirmed() {
 }
 
 // Limits wait for the supply's mode reply before they widen. A side whose limits reach
-// beyond what the mode just chosen allows is recomputed at once: doubled limits kept in
-// independent mode would let a doubled setpoint through.
+// beyond what the mode just chosen allows for its rating is recomputed at once: doubled
+// limits kept in independent mode would let a doubled setpoint through.
 void QelvanMain::keepLimitsWithinMode() {
-    PanelState trial = m_state;
-    if (m_w.VOLSetCmd->isEnabled() &&
-        ApplyVoltageRating(m_w.PowerTypeCombVol->currentText(), trial).ok() &&
-        (trial.CVSetValueMax < m_state.CVSetValueMax ||
-         trial.OVPSetValueMax < m_state.OVPSetValueMax))
-        applyVoltageRating();
-    if (m_w.CURSetCmd->isEnabled() &&
-        ApplyCurrentRating(m_w.PowerTypeCombCur->currentText(), trial).ok() &&
-        (trial.CCSetValueMax < m_state.CCSetValueMax ||
-         trial.OCPSetValueMax < m_state.OCPSetValueMax))
-        applyCurrentRating();
+    narrowVoltageLimits();
+    narrowCurrentLimits();
 }
 
-void QelvanMain::applyVoltageRating() {
+// The supply's mode reply reads the lists' texts again. A text that does not read leaves
+// its side with the rating it has, within the new mode.
+void QelvanMain::recomputeRatings() {
+    if (!applyVoltageRating(m_w.PowerTypeCombVol->currentText()))
+        narrowVoltageLimits();
+    if (!applyCurrentRating(m_w.PowerTypeCombCur->currentText()))
+        narrowCurrentLimits();
+}
+
+void QelvanMain::narrowVoltageLimits() {
+    PanelState trial = m_state;
+    if (m_w.VOLSetCmd->isEnabled() && ApplyVoltageRating(m_voltageRating, trial).ok() &&
+        (trial.CVSetValueMax < m_state.CVSetValueMax ||
+         trial.OVPSetValueMax < m_state.OVPSetValueMax))
+        applyVoltageRating(m_voltageRating);
+}
+
+void QelvanMain::narrowCurrentLimits() {
+    PanelState trial = m_state;
+    if (m_w.CURSetCmd->isEnabled() && ApplyCurrentRating(m_currentRating, trial).ok() &&
+        (trial.CCSetValueMax < m_state.CCSetValueMax ||
+         trial.OCPSetValueMax < m_state.OCPSetValueMax))
+        applyCurrentRating(m_currentRating);
+}
+
+bool QelvanMain::applyVoltageRating(const QString &rating) {
     markLimitsUnconfirmed();
-    const RatingOutcome outcome = ApplyVoltageRating(m_w.PowerTypeCombVol->currentText(), m_state);
+    const RatingOutcome outcome = ApplyVoltageRating(rating, m_state);
     if (!outcome.ok())
-        return;
+        return false;
+    m_voltageRating = rating;
     m_w.VOLSetLab->setText(outcome.display.setpointLabel);
     m_w.OVPSetLab->setText(outcome.display.protectionLabel);
     setEntryText(m_w.CVSetText, outcome.display.setpointEntry);
     setEntryText(m_w.OVPSetText, outcome.display.protectionEntry);
     m_w.VOLSetCmd->setEnabled(true);
     m_w.OVPSetCmd->setEnabled(true);
+    return true;
 }
 
-void QelvanMain::applyCurrentRating() {
+bool QelvanMain::applyCurrentRating(const QString &rating) {
     markLimitsUnconfirmed();
-    const RatingOutcome outcome = ApplyCurrentRating(m_w.PowerTypeCombCur->currentText(), m_state);
+    const RatingOutcome outcome = ApplyCurrentRating(rating, m_state);
     if (!outcome.ok())
-        return;
+        return false;
+    m_currentRating = rating;
     m_w.CURSetLab->setText(outcome.display.setpointLabel);
     m_w.OCPSetLab->setText(outcome.display.protectionLabel);
     m_w.CURSetCmd->setEnabled(true);
     m_w.OCPSetCmd->setEnabled(true);
     setEntryText(m_w.CCSetText, outcome.display.setpointEntry);
     setEntryText(m_w.OCPSetText, outcome.display.protectionEntry);
+    return true;
 }
 
 // ---- clock and counters -------------------------------------------------------------

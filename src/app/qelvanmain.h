@@ -97,8 +97,12 @@ private:
     // Ratings.
     void markLimitsUnconfirmed();
     void keepLimitsWithinMode();
-    void applyVoltageRating();
-    void applyCurrentRating();
+    void recomputeRatings();
+    void narrowVoltageLimits();
+    void narrowCurrentLimits();
+    // Runs a side's rating operation on `rating`; false, with nothing shown, when it fails.
+    bool applyVoltageRating(const QString &rating);
+    bool applyCurrentRating(const QString &rating);
 
     void updateClock();
     void showRxCount(qint64 count);
@@ -119,6 +123,10 @@ private:
     // Counts the replies parsed since the readings last went up.
     FramePacer m_readingsPacer{this, &QelvanMain::showReadings};
     QTimer *m_messageTimer;
+    // Each side's rating: the text its limits were last computed from. The list may hold
+    // other text since, typed and not picked.
+    QString m_voltageRating;
+    QString m_currentRating;
     bool m_skipLabelRelease = false;
 };
 

@@ -50,6 +50,8 @@ private slots:
     void overflowingTypedRatingLeavesDisplay();
     void modeButtonNeverLeavesWiderLimits_data();
     void modeButtonNeverLeavesWiderLimits();
+    void doubledLimitsLeaveWithTheirMode_data();
+    void doubledLimitsLeaveWithTheirMode();
     void longDefaultKeptWholeTypingLimited();
     void typedTextIsNotCompleted_data();
     void typedTextIsNotCompleted();
@@ -333,6 +335,73 @@ void TestPanelCommands::modeButtonNeverLeavesWiderLimits() {
     setButton(w, row)->click();
     QCOMPARE(panel.port.writes.size(), sent ? 1 : 0);
     QCOMPARE(panel.prompter.boxes.size(), sent ? 0 : 1);
+}
+
+// Text typed into a rating list and not picked is no rating: when it does not read, or allows
+// more, the limits a doubling mode gave its side still end with that mode.
+void TestPanelCommands::doubledLimitsLeaveWithTheirMode_data() {
+    QTest::addColumn<QByteArray>("doublingReply");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byButton"); // else by the supply's reply of independent mode
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("doubled");
+    QTest::addColumn<QString>("within");
+
+    QTest::newRow("seriesUnreadableThenButton")
+        << QByteArray("2\r\n") << "-40000" << true << 0 << "63"
+        << "31.5";
+    QTest::newRow("seriesUnreadableThenReply")
+        << QByteArray("2\r\n") << "-40000" << false << 0 << "63"
+        << "31.5";
+    QTest::newRow("seriesUnreadableProtection")
+        << QByteArray("2\r\n") << "-40000" << true << 2 << "66"
+        << "33";
+    QTest::newRow("parallelUnreadableThenButton")
+        << QByteArray("1\r\n") << "-1e400" << true << 1 << "10.5"
+        << "5.25";
+    QTest::newRow("parallelUnreadableThenReply")
+        << QByteArray("1\r\n") << "-1e400" << false << 3 << "11"
+        << "5.5";
+    QTest::newRow("seriesLargerTypedThenButton")
+        << QByteArray("2\r\n") << "100" << true << 0 << "63"
+        << "31.5";
+    QTest::newRow("parallelLargerTypedThenButton")
+        << QByteArray("1\r\n") << "40 A" << true << 1 << "10.5"
+        << "5.25";
+}
+
+void TestPanelCommands::doubledLimitsLeaveWithTheirMode() {
+    QFETCH(QByteArray, doublingReply);
+    QFETCH(QString, typed);
+    QFETCH(bool, byButton);
+    QFETCH(int, row);
+    QFETCH(QString, doubled);
+    QFETCH(QString, within);
+    PanelFixture panel;
+    const PanelWidgets &w = panel.w();
+    panel.open();
+    PanelFixture::pick(w.PowerTypeCombVol, QStringLiteral("30  V"));
+    PanelFixture::pick(w.PowerTypeCombCur, QStringLiteral("5   A"));
+    pollInto(panel, TrackingMode);
+    panel.port.inject(doublingReply);
+    (row % 2 == 0 ? w.PowerTypeCombVol : w.PowerTypeCombCur)->setEditText(typed);
+    if (byButton) {
+        w.INDcmd->click();
+    } else {
+        pollInto(panel, TrackingMode);
+        panel.port.inject("0\r\n");
+    }
+    QVERIFY(w.INDcmd->isChecked());
+
+    panel.port.writes.clear();
+    typeInto(entryBox(w, row), doubled);
+    setButton(w, row)->click();
+    QCOMPARE(panel.port.writes, QList<QByteArray>{});
+    QCOMPARE(panel.prompter.boxes, QStringList{OutOfRangeBox});
+    typeInto(entryBox(w, row), within);
+    setButton(w, row)->click();
+    QCOMPARE(panel.port.writes.size(), 1);
+    QVERIFY(panel.port.writes.constFirst().endsWith(" " + within.toLatin1() + "CR"));
 }
 
 void TestPanelCommands::typedTextIsNotCompleted_data() {
