@@ -160,7 +160,12 @@ void QelvanMain::wireConversation() {
         if (mode >= 0 && mode <= 2)
             selectOption(buttons[mode]);
     });
-    connect(&parser, &ReplyParser::ratingsRecomputeRequested, this, &QelvanMain::recomputeRatings);
+    // A reply that changes the mode has selected its button first, which has narrowed the
+    // limits to the sides' ratings: a list text that does not read then changes nothing.
+    connect(&parser, &ReplyParser::ratingsRecomputeRequested, this, [this] {
+        applyVoltageRating(m_w.PowerTypeCombVol->currentText());
+        applyCurrentRating(m_w.PowerTypeCombCur->currentText());
+    });
     connect(&parser, &ReplyParser::channelSelected, this,
             [this](int channel) { selectOption(channel == 2 ? m_w.Op2 : m_w.OP1); });
     connect(&parser, &ReplyParser::versionShown, m_w.LabVersion, &QLabel::setText);
@@ -450,15 +455,6 @@ void QelvanMain::keepLimitsWithinMode() {
     narrowCurrentLimits();
 }
 
-// The supply's mode reply reads the lists' texts again. A text that does not read leaves
-// its side with the rating it has, within the new mode.
-void QelvanMain::recomputeRatings() {
-    if (!applyVoltageRating(m_w.PowerTypeCombVol->currentText()))
-        narrowVoltageLimits();
-    if (!applyCurrentRating(m_w.PowerTypeCombCur->currentText()))
-        narrowCurrentLimits();
-}
-
 void QelvanMain::narrowVoltageLimits() {
     PanelState trial = m_state;
     if (m_w.VOLSetCmd->isEnabled() && ApplyVoltageRating(m_voltageRating, trial).ok() &&
@@ -475,11 +471,11 @@ void QelvanMain::narrowCurrentLimits() {
         applyCurrentRating(m_currentRating);
 }
 
-bool QelvanMain::applyVoltageRating(const QString &rating) {
+void QelvanMain::applyVoltageRating(const QString &rating) {
     markLimitsUnconfirmed();
     const RatingOutcome outcome = ApplyVoltageRating(rating, m_state);
     if (!outcome.ok())
-        return false;
+        return;
     m_voltageRating = rating;
     m_w.VOLSetLab->setText(outcome.display.setpointLabel);
     m_w.OVPSetLab->setText(outcome.display.protectionLabel);
@@ -487,14 +483,13 @@ bool QelvanMain::applyVoltageRating(const QString &rating) {
     setEntryText(m_w.OVPSetText, outcome.display.protectionEntry);
     m_w.VOLSetCmd->setEnabled(true);
     m_w.OVPSetCmd->setEnabled(true);
-    return true;
 }
 
-bool QelvanMain::applyCurrentRating(const QString &rating) {
+void QelvanMain::applyCurrentRating(const QString &rating) {
     markLimitsUnconfirmed();
     const RatingOutcome outcome = ApplyCurrentRating(rating, m_state);
     if (!outcome.ok())
-        return false;
+        return;
     m_currentRating = rating;
     m_w.CURSetLab->setText(outcome.display.setpointLabel);
     m_w.OCPSetLab->setText(outcome.display.protectionLabel);
@@ -502,7 +497,6 @@ bool QelvanMain::applyCurrentRating(const QString &rating) {
     m_w.OCPSetCmd->setEnabled(true);
     setEntryText(m_w.CCSetText, outcome.display.setpointEntry);
     setEntryText(m_w.OCPSetText, outcome.display.protectionEntry);
-    return true;
 }
 
 // ---- clock and counters -------------------------------------------------------------

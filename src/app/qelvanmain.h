@@ -97,12 +97,11 @@ private:
     // Ratings.
     void markLimitsUnconfirmed();
     void keepLimitsWithinMode();
-    void recomputeRatings();
     void narrowVoltageLimits();
     void narrowCurrentLimits();
-    // Runs a side's rating operation on `rating`; false, with nothing shown, when it fails.
-    bool applyVoltageRating(const QString &rating);
-    bool applyCurrentRating(const QString &rating);
+    // Runs a side's rating operation on `rating`; a run that fails shows nothing.
+    void applyVoltageRating(const QString &rating);
+    void applyCurrentRating(const QString &rating);
 
     void updateClock();
     void showRxCount(qint64 count);
