@@ -1,5 +1,7 @@
 #include "deviceserialport.h"
 
+#include "linereadback.h"
+
 #include <algorithm>
 
 namespace Qelvan {
@@ -71,6 +73,13 @@ PortError DeviceSerialPort::open() {
         const PortError result = openErrorOf(m_port.error());
         closeDevice();
         return result;
+    }
+    // A driver that adjusts what it cannot carry still opens: the panel must not report a
+    // line it does not have.
+    const std::optional<LineSettings> carried = carriedLineSettings(m_port.handle());
+    if (carried && !carriesSettings(m_settings, *carried)) {
+        closeDevice();
+        return PortError::BadSettings;
     }
     // Nothing the driver held from before may reach the reader.
     m_port.clear(QSerialPort::AllDirections);

@@ -77,18 +77,21 @@ LineSettingsParse parseLineSettings(QStringView text) {
     }
     settings.dataBits = static_cast<QSerialPort::DataBits>(*dataBits);
 
+    // A serial line has 1.5 stop bits only with 5 data bits, and 2 only with 6 to 8.
     const QStringView stop = fields[3];
+    const bool fiveBits = settings.dataBits == QSerialPort::Data5;
     if (stop == u"1") {
         settings.stopBits = QSerialPort::OneStop;
-    } else if (stop == u"2") {
-        settings.stopBits = QSerialPort::TwoStop;
-    } else if (stop == u"1.5") {
+    } else if (stop == u"2" || stop == u"1.5") {
+        if (fiveBits != (stop == u"1.5")) {
+            result.error = SettingsError::UnsupportedStopBits;
+            return result;
+        }
 #ifdef Q_OS_WIN
-        settings.stopBits = QSerialPort::OneAndHalfStop;
+        settings.stopBits = fiveBits ? QSerialPort::OneAndHalfStop : QSerialPort::TwoStop;
 #else
-        // termios has no 1.5 stop bits.
-        result.error = SettingsError::UnsupportedStopBits;
-        return result;
+        // termios asks for 1.5 with five data bits by asking for two.
+        settings.stopBits = QSerialPort::TwoStop;
 #endif
     } else {
         result.error = SettingsError::BadStopBits;

@@ -11,7 +11,7 @@ enum class SettingsError {
     BadParity,
     BadDataBits,
     BadStopBits,
-    UnsupportedStopBits, // 1.5 stop bits: this platform cannot do it
+    UnsupportedStopBits, // 1.5 with 6 to 8 data bits, or 2 with 5: no line carries them
     BadFormat,           // not four comma-separated fields
 };
 
@@ -29,7 +29,8 @@ struct LineSettingsParse {
     bool ok() const { return error == SettingsError::None; }
 };
 
-// "9600,N,8,1": baud digits, parity N/O/E/S/M, data bits 5..8, stop bits 1, 1.5 or 2.
+// "9600,N,8,1": baud digits, parity N/O/E/S/M, data bits 5..8, stop bits 1, 1.5 (with 5
+// data bits) or 2 (with 6 to 8).
 LineSettingsParse parseLineSettings(QStringView text);
 
 } // namespace Qelvan

@@ -1,4 +1,5 @@
 #include "deviceserialport.h"
+#include "linereadback.h"
 #include "pty.h"
 
 #include <QSignalSpy>
@@ -35,6 +36,10 @@ private slots:
     void settingsRefused_data();
     void settingsRefused();
     void refusedSettingsKeepPrevious();
+    void lineTheDeviceCarries_data();
+    void lineTheDeviceCarries();
+    void carriedLineJudged_data();
+    void carriedLineJudged();
     void writeWhileClosed();
     void lostDevice_data();
     void lostDevice();
@@ -155,15 +160,87 @@ void TstDeviceSerialPort::refusedSettingsKeepPrevious() {
     QVERIFY(pty.ok());
     DeviceSerialPort port;
     port.setPortName(pty.slavePath());
-    QCOMPARE(port.setSettings(QStringLiteral("4800,E,7,2")), PortError::None);
-    QCOMPARE(port.setSettings(QStringLiteral("abc,N,8,1")), PortError::BadSettings);
+    QCOMPARE(port.setSettings(QStringLiteral("4800,N,8,2")), PortError::None);
+    QCOMPARE(port.setSettings(QStringLiteral("abc,E,7,1")), PortError::BadSettings);
     QCOMPARE(port.open(), PortError::None);
     QSerialPort *device = devicePort(port);
     QVERIFY(device);
     QCOMPARE(device->baudRate(), 4800);
-    QCOMPARE(device->parity(), QSerialPort::EvenParity);
-    QCOMPARE(device->dataBits(), QSerialPort::Data7);
+    QCOMPARE(device->parity(), QSerialPort::NoParity);
+    QCOMPARE(device->dataBits(), QSerialPort::Data8);
     QCOMPARE(device->stopBits(), QSerialPort::TwoStop);
+}
+
+void TstDeviceSerialPort::lineTheDeviceCarries_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<PortError>("error");
+
+    // A pseudo-terminal takes any rate and two stop bits, but always carries eight data
+    // bits without parity, and says so only when asked afterwards.
+    QTest::newRow("start values") << "9600,N,8,1" << PortError::None;
+    QTest::newRow("two stop bits") << "19200,N,8,2" << PortError::None;
+    QTest::newRow("rate without a standard code") << "256000,N,8,1" << PortError::None;
+    QTest::newRow("even parity dropped") << "9600,E,8,1" << PortError::BadSettings;
+    QTest::newRow("odd parity dropped") << "9600,O,8,2" << PortError::BadSettings;
+    QTest::newRow("mark parity dropped") << "14400,M,8,1" << PortError::BadSettings;
+    QTest::newRow("seven data bits widened") << "9600,N,7,1" << PortError::BadSettings;
+    QTest::newRow("five data bits widened") << "9600,N,5,1.5" << PortError::BadSettings;
+}
+
+void TstDeviceSerialPort::lineTheDeviceCarries() {
+    QFETCH(QString, settings);
+    QFETCH(PortError, error);
+    Pty pty;
+    QVERIFY(pty.ok());
+    DeviceSerialPort port;
+    port.setPortName(pty.slavePath());
+    QCOMPARE(port.setSettings(settings), PortError::None);
+    QTEST(port.open(), "error");
+    QCOMPARE(port.isOpen(), error == PortError::None);
+    if (error == PortError::None)
+        return;
+    // The refused open left the device closed, not held: it opens with a line it carries.
+    QCOMPARE(port.write("x"), PortError::NotOpen);
+    QCOMPARE(port.setSettings(QStringLiteral("9600,N,8,1")), PortError::None);
+    QCOMPARE(port.open(), PortError::None);
+}
+
+void TstDeviceSerialPort::carriedLineJudged_data() {
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("carried");
+    QTest::addColumn<bool>("carries");
+
+    QTest::newRow("same line") << "9600,E,7,2"
+                               << "9600,E,7,2" << true;
+    QTest::newRow("rate from a divisor") << "115200,N,8,1"
+                                         << "115384,N,8,1" << true;
+    QTest::newRow("rate just within 2 percent") << "100000,N,8,1"
+                                                << "102000,N,8,1" << true;
+    QTest::newRow("rate just beyond 2 percent") << "100000,N,8,1"
+                                                << "97999,N,8,1" << false;
+    QTest::newRow("rate kept from before") << "256000,N,8,1"
+                                           << "9600,N,8,1" << false;
+    QTest::newRow("largest rate clipped") << "2147483647,N,8,1"
+                                          << "4000000,N,8,1" << false;
+    QTest::newRow("word widened") << "9600,N,6,1"
+                                  << "9600,N,8,1" << false;
+    QTest::newRow("parity dropped") << "9600,E,8,1"
+                                    << "9600,N,8,1" << false;
+    QTest::newRow("odd for even") << "9600,E,8,1"
+                                  << "9600,O,8,1" << false;
+    QTest::newRow("space for mark") << "9600,M,8,1"
+                                    << "9600,S,8,1" << false;
+    QTest::newRow("stop bit dropped") << "9600,N,8,2"
+                                      << "9600,N,8,1" << false;
+}
+
+void TstDeviceSerialPort::carriedLineJudged() {
+    QFETCH(QString, asked);
+    QFETCH(QString, carried);
+    const LineSettingsParse askedLine = parseLineSettings(asked);
+    const LineSettingsParse carriedLine = parseLineSettings(carried);
+    QVERIFY(askedLine.ok() && carriedLine.ok());
+    QTEST(carriesSettings(askedLine.settings, carriedLine.settings), "carries");
 }
 
 void TstDeviceSerialPort::writeWhileClosed() {

@@ -36,6 +36,11 @@ void TstLineSettings::accepted_data() {
                                        << QSerialPort::Data8 << QSerialPort::OneStop;
     QTest::newRow("leading zero baud") << "09600,N,8,1" << 9600 << QSerialPort::NoParity
                                        << QSerialPort::Data8 << QSerialPort::OneStop;
+#ifndef Q_OS_WIN
+    // termios asks for one and a half stop bits with five data bits by asking for two.
+    QTest::newRow("five data bits, 1.5 stop bits") << "110,N,5,1.5" << 110 << QSerialPort::NoParity
+                                                   << QSerialPort::Data5 << QSerialPort::TwoStop;
+#endif
     QTest::newRow("largest baud") << "2147483647,N,8,1" << 2147483647 << QSerialPort::NoParity
                                   << QSerialPort::Data8 << QSerialPort::OneStop;
 }
@@ -78,6 +83,11 @@ void TstLineSettings::refused_data() {
     QTest::newRow("stop bits empty") << "9600,N,8," << SettingsError::BadStopBits;
     QTest::newRow("stop bits 1.0") << "9600,N,8,1.0" << SettingsError::BadStopBits;
     QTest::newRow("stop bits 1.5") << "9600,N,8,1.5" << SettingsError::UnsupportedStopBits;
+    QTest::newRow("1.5 stop bits with six data bits")
+        << "9600,N,6,1.5" << SettingsError::UnsupportedStopBits;
+    // The line would carry one and a half.
+    QTest::newRow("2 stop bits with five data bits")
+        << "9600,N,5,2" << SettingsError::UnsupportedStopBits;
 
     QTest::newRow("empty text") << "" << SettingsError::BadFormat;
     QTest::newRow("three fields") << "9600,N,8" << SettingsError::BadFormat;

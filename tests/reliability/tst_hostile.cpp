@@ -250,8 +250,13 @@ void TestHostile::lineSettings_data() {
     row("baudEmpty", "", "NONE", "8", "1", "refused");
     row("parityQuestionMark", "9600", "?", "8", "1", "refused");
     row("parityFullWidth", "9600", "Ｎ", "8", "1", "refused");
-    // Data bits are rounded half to even: 5.5 opens with 6.
-    row("dataBitsHalf", "9600", "NONE", "5.5", "1", "opened");
+    // Data bits are rounded half to even: 8.5 opens with 8, where 9 would be refused.
+    row("dataBitsHalf", "9600", "NONE", "8.5", "1", "opened");
+    // A pseudo-terminal carries neither parity nor short words, and says so only when
+    // asked after the open.
+    row("parityTheLineDrops", "9600", "ENEV", "8", "1", "refused");
+    row("dataBitsTheLineWidens", "9600", "NONE", "7", "1", "refused");
+    row("stopBitsTwoWithFiveDataBits", "9600", "NONE", "5", "2", "refused");
     row("dataBitsFour", "9600", "NONE", "4", "1", "refused");
     row("dataBitsNine", "9600", "NONE", "9", "1", "refused");
     row("dataBitsOverflow", "9600", "NONE", "1e400", "1", "nothing");

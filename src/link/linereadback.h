@@ -1,0 +1,21 @@
+#pragma once
+
+#include "linesettings.h"
+
+#include <QtGlobal>
+
+#include <optional>
+
+namespace Qelvan {
+
+// What the driver of an open device says its line now carries. A driver may adjust a
+// request it cannot carry (a rate beyond its clock, word sizes or parity a pseudo-terminal
+// or an adapter lacks) and still report success. Nothing where the platform gives no
+// way to read it back.
+std::optional<LineSettings> carriedLineSettings(qintptr handle);
+
+// Whether a line carrying `carried` is the one `asked` for. A rate within 2 % counts:
+// drivers write back the rate their divisor gives, and a serial frame takes that much.
+bool carriesSettings(const LineSettings &asked, const LineSettings &carried);
+
+} // namespace Qelvan
