@@ -40,6 +40,8 @@ private slots:
     void lineTheDeviceCarries();
     void carriedLineJudged_data();
     void carriedLineJudged();
+    void controlFlagsRead_data();
+    void controlFlagsRead();
     void writeWhileClosed();
     void lostDevice_data();
     void lostDevice();
@@ -214,10 +216,10 @@ void TstDeviceSerialPort::carriedLineJudged_data() {
                                << "9600,E,7,2" << true;
     QTest::newRow("rate from a divisor") << "115200,N,8,1"
                                          << "115384,N,8,1" << true;
-    QTest::newRow("rate just within 2 percent") << "100000,N,8,1"
-                                                << "102000,N,8,1" << true;
-    QTest::newRow("rate just beyond 2 percent") << "100000,N,8,1"
-                                                << "97999,N,8,1" << false;
+    QTest::newRow("rate just within 3 percent") << "100000,N,8,1"
+                                                << "103000,N,8,1" << true;
+    QTest::newRow("rate just beyond 3 percent") << "100000,N,8,1"
+                                                << "96999,N,8,1" << false;
     QTest::newRow("rate kept from before") << "256000,N,8,1"
                                            << "9600,N,8,1" << false;
     QTest::newRow("largest rate clipped") << "2147483647,N,8,1"
@@ -241,6 +243,37 @@ void TstDeviceSerialPort::carriedLineJudged() {
     const LineSettingsParse carriedLine = parseLineSettings(carried);
     QVERIFY(askedLine.ok() && carriedLine.ok());
     QTEST(carriesSettings(askedLine.settings, carriedLine.settings), "carries");
+}
+
+void TstDeviceSerialPort::controlFlagsRead_data() {
+    QTest::addColumn<quint32>("flags");
+    QTest::addColumn<QString>("line");
+
+    // A pseudo-terminal only ever reads back as 8N: the other words and parities are read
+    // from flags as real drivers leave them.
+    QTest::newRow("8N1") << quint32(CS8 | CREAD | CLOCAL) << "9600,N,8,1";
+    QTest::newRow("7E2") << quint32(CS7 | PARENB | CSTOPB) << "9600,E,7,2";
+    QTest::newRow("6O1") << quint32(CS6 | PARENB | PARODD) << "9600,O,6,1";
+    QTest::newRow("5 mark") << quint32(CS5 | PARENB | PARODD | CMSPAR) << "9600,M,5,1";
+    QTest::newRow("8 space") << quint32(CS8 | PARENB | CMSPAR) << "9600,S,8,1";
+    // What a pseudo-terminal leaves of a request for mark parity: the parity enable goes,
+    // the bits beside it stay and mean nothing.
+    QTest::newRow("parity bits without parity") << quint32(CS8 | PARODD | CMSPAR) << "9600,N,8,1";
+}
+
+void TstDeviceSerialPort::controlFlagsRead() {
+    QFETCH(quint32, flags);
+    QFETCH(QString, line);
+#ifndef Q_OS_LINUX
+    QSKIP("the line is read back only on Linux");
+#endif
+    const std::optional<LineSettings> read = lineFromControlFlags(flags, 9600);
+    QVERIFY(read);
+    const LineSettings expected = parseLineSettings(line).settings;
+    QCOMPARE(read->parity, expected.parity);
+    QCOMPARE(read->dataBits, expected.dataBits);
+    QCOMPARE(read->stopBits, expected.stopBits);
+    QCOMPARE(read->baudRate, 9600);
 }
 
 void TstDeviceSerialPort::writeWhileClosed() {

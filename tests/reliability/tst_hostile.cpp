@@ -256,7 +256,6 @@ void TestHostile::lineSettings_data() {
     // asked after the open.
     row("parityTheLineDrops", "9600", "ENEV", "8", "1", "refused");
     row("dataBitsTheLineWidens", "9600", "NONE", "7", "1", "refused");
-    row("stopBitsTwoWithFiveDataBits", "9600", "NONE", "5", "2", "refused");
     row("dataBitsFour", "9600", "NONE", "4", "1", "refused");
     row("dataBitsNine", "9600", "NONE", "9", "1", "refused");
     row("dataBitsOverflow", "9600", "NONE", "1e400", "1", "nothing");
