@@ -522,14 +522,19 @@ bool ReplyParser::parseIdentityOrVersion(qint16 state) {
         return false;
 
     const QString taken = buffer.left(cr + 1);
+    if (m_linesOwed > 0)
+        --m_linesOwed;
     // A held reply takes only its line: what follows answers the query sent since. So does
-    // one with another read's line still to come, which may be what follows.
-    if (m_heldPosition || !m_linesToCome.isEmpty())
+    // one with another read's line still to come, which may be what follows. With no line
+    // owed and the cycle still at the version and identity positions, nothing was asked
+    // since: the rest goes with the line, as it does behind a line not held, and is not
+    // read as another version or identity.
+    const bool askedSince =
+        m_linesOwed > 0 || (m_state.myTimer != VersionLine && m_state.myTimer != IdentityLine);
+    if ((m_heldPosition && askedSince) || !m_linesToCome.isEmpty())
         buffer.remove(0, cr + 1);
     else
         buffer.clear();
-    if (m_linesOwed > 0)
-        --m_linesOwed;
     QString shown = taken;
     shown.remove(Cr);
     shown.remove(Lf);

@@ -694,6 +694,17 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
         << 0 << QStringList{"identity", "tick", "in:Qelvan,QPS,SN00",
                             "tick",     "mark", "in:01,V1.02\r\n+1.25000E+01\r\n"}
         << QStringList{} << QStringList{"LabSeries=Qelvan,QPS,SN0001,V1.02", "ReadVolLab=12.5"};
+    // With nothing asked since the read, the text behind its line in the same read answers
+    // nothing: it is not read as another version or identity.
+    QTest::newRow("heldVersionTakesTextBehindIt")
+        << 0 << QStringList{"version", "in:V1.02\rjunk\r\n"} << QStringList{"SYST:VERS?CR"}
+        << QStringList{"LabVersion=V1.02"};
+    QTest::newRow("heldVersionSplitByCr")
+        << 0 << QStringList{"version", "in:V1.\r02\r\n"} << QStringList{"SYST:VERS?CR"}
+        << QStringList{"LabVersion=V1."};
+    QTest::newRow("heldIdentityTakesIdentityBehindIt")
+        << 0 << QStringList{"identity", "in:Qelvan,QPS,SN0001,V1.02\rQelvan,OTHER-12345678,SN2\r\n"}
+        << QStringList{"*IDN?CR"} << QStringList{"LabSeries=Qelvan,QPS,SN0001,V1.02"};
     // A whole line the identity rules refused is not a reply on its way.
     QTest::newRow("refusedIdentityNotHeld")
         << 0
