@@ -313,6 +313,7 @@ void ReplyParser::pollQuerySent() {
     }
     m_textSinceQuery = false;
     m_textBehindLine.clear();
+    m_pollQuerySinceLineRead = true;
 }
 
 void ReplyParser::digitReplyCame() {
@@ -352,6 +353,7 @@ void ReplyParser::lineQuerySent() {
     if (m_linesToCome.size() < LinesToComeLimit)
         m_linesToCome.append(m_state.myTimer);
     m_linesOwed = std::min<qsizetype>(m_linesOwed + 1, LinesToComeLimit);
+    m_pollQuerySinceLineRead = false;
 }
 
 void ReplyParser::newConnection() {
@@ -364,6 +366,7 @@ void ReplyParser::newConnection() {
     m_digitReplyInDoubt = false;
     m_digitRepliesOwed = 0;
     m_linesOwed = 0;
+    m_pollQuerySinceLineRead = false;
 }
 
 void ReplyParser::forgetAwaitedReplies() {
@@ -526,11 +529,12 @@ bool ReplyParser::parseIdentityOrVersion(qint16 state) {
         --m_linesOwed;
     // A held reply takes only its line: what follows answers the query sent since. So does
     // one with another read's line still to come, which may be what follows. With no line
-    // owed and the cycle still at the version and identity positions, nothing was asked
+    // owed, no poll query since the read and the cycle still at the version and identity
+    // positions (the output switch stores one, asking for nothing), nothing was asked
     // since: the rest goes with the line, as it does behind a line not held, and is not
     // read as another version or identity.
-    const bool askedSince =
-        m_linesOwed > 0 || (m_state.myTimer != VersionLine && m_state.myTimer != IdentityLine);
+    const bool askedSince = m_linesOwed > 0 || m_pollQuerySinceLineRead ||
+                            (m_state.myTimer != VersionLine && m_state.myTimer != IdentityLine);
     if ((m_heldPosition && askedSince) || !m_linesToCome.isEmpty())
         buffer.remove(0, cr + 1);
     else

@@ -705,6 +705,24 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
     QTest::newRow("heldIdentityTakesIdentityBehindIt")
         << 0 << QStringList{"identity", "in:Qelvan,QPS,SN0001,V1.02\rQelvan,OTHER-12345678,SN2\r\n"}
         << QStringList{"*IDN?CR"} << QStringList{"LabSeries=Qelvan,QPS,SN0001,V1.02"};
+    // The output switch stores the version position and asks for nothing: the reading
+    // behind the held line answers the tick's query sent before it.
+    QTest::newRow("readingBehindHeldIdentityAfterOutputSwitch")
+        << 0
+        << QStringList{"identity",
+                       "in:Qelvan,QPS,SN00",
+                       "tick",
+                       "tick",
+                       "click:OutPutButton",
+                       "mark",
+                       "in:01,V1.02\r\n+1.25000E+01\r\n"}
+        << QStringList{} << QStringList{"LabSeries=Qelvan,QPS,SN0001,V1.02", "ReadVolLab=12.5"};
+    QTest::newRow("readingBehindHeldVersionAfterOutputSwitch")
+        << 0 << QStringList{"version",      "in:V1.",
+                            "click:PARcmd", "tick",
+                            "tick",         "click:OutPutButton",
+                            "mark",         "in:02\r\n+1.23456E+01\r\n"}
+        << QStringList{} << QStringList{"LabVersion=V1.02", "CCLab=12.3456"};
     // A whole line the identity rules refused is not a reply on its way.
     QTest::newRow("refusedIdentityNotHeld")
         << 0
