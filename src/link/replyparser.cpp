@@ -182,6 +182,15 @@ bool isReadingForm(QStringView line) {
            isSign(line[9]);
 }
 
+// The supply ends its lines with CR LF. Text behind a line's first CR that is neither its
+// LF nor the sign a reading begins with is the rest of that line: its length up to and with
+// the line's LF, once that has come.
+qsizetype restOfLine(QStringView afterCr) {
+    if (afterCr.isEmpty() || afterCr.front() == Lf || isSign(afterCr.front()))
+        return 0;
+    return afterCr.indexOf(Lf) + 1;
+}
+
 } // namespace
 
 QString ReadingRun::textAt(qsizetype i) const {
@@ -313,7 +322,6 @@ void ReplyParser::pollQuerySent() {
     }
     m_textSinceQuery = false;
     m_textBehindLine.clear();
-    m_pollQuerySinceLineRead = true;
 }
 
 void ReplyParser::digitReplyCame() {
@@ -353,7 +361,6 @@ void ReplyParser::lineQuerySent() {
     if (m_linesToCome.size() < LinesToComeLimit)
         m_linesToCome.append(m_state.myTimer);
     m_linesOwed = std::min<qsizetype>(m_linesOwed + 1, LinesToComeLimit);
-    m_pollQuerySinceLineRead = false;
 }
 
 void ReplyParser::newConnection() {
@@ -366,7 +373,6 @@ void ReplyParser::newConnection() {
     m_digitReplyInDoubt = false;
     m_digitRepliesOwed = 0;
     m_linesOwed = 0;
-    m_pollQuerySinceLineRead = false;
 }
 
 void ReplyParser::forgetAwaitedReplies() {
@@ -525,20 +531,15 @@ bool ReplyParser::parseIdentityOrVersion(qint16 state) {
         return false;
 
     const QString taken = buffer.left(cr + 1);
-    if (m_linesOwed > 0)
-        --m_linesOwed;
     // A held reply takes only its line: what follows answers the query sent since. So does
-    // one with another read's line still to come, which may be what follows. With no line
-    // owed, no poll query since the read and the cycle still at the version and identity
-    // positions (the output switch stores one, asking for nothing), nothing was asked
-    // since: the rest goes with the line, as it does behind a line not held, and is not
-    // read as another version or identity.
-    const bool askedSince = m_linesOwed > 0 || m_pollQuerySinceLineRead ||
-                            (m_state.myTimer != VersionLine && m_state.myTimer != IdentityLine);
-    if ((m_heldPosition && askedSince) || !m_linesToCome.isEmpty())
-        buffer.remove(0, cr + 1);
+    // one with another read's line still to come, which may be what follows. The text up to
+    // the first CR is the reply; the rest of its line goes with it.
+    if (m_heldPosition || !m_linesToCome.isEmpty())
+        buffer.remove(0, cr + 1 + restOfLine(QStringView(buffer).mid(cr + 1)));
     else
         buffer.clear();
+    if (m_linesOwed > 0)
+        --m_linesOwed;
     QString shown = taken;
     shown.remove(Cr);
     shown.remove(Lf);

@@ -167,8 +167,6 @@ private:
     // Version and identity reads whose line has not been taken, up to the bound of those
     // to come.
     qsizetype m_linesOwed = 0;
-    // A poll query went since the last version or identity read.
-    bool m_pollQuerySinceLineRead = false;
     // The lines of the run being delivered.
     QString m_runLines;
 };

@@ -705,6 +705,31 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
     QTest::newRow("heldIdentityTakesIdentityBehindIt")
         << 0 << QStringList{"identity", "in:Qelvan,QPS,SN0001,V1.02\rQelvan,OTHER-12345678,SN2\r\n"}
         << QStringList{"*IDN?CR"} << QStringList{"LabSeries=Qelvan,QPS,SN0001,V1.02"};
+    // With the next read's line owed, the rest of the first line is still not that line.
+    QTest::newRow("strayCrInLineWithVersionAndIdentityOwed")
+        << 0
+        << QStringList{"version", "identity", "in:V1.02\rjunk\r\n",
+                       "in:Qelvan,QPS,SN0001,V1.02\r\n"}
+        << QStringList{"SYST:VERS?CR", "*IDN?CR"}
+        << QStringList{"LabVersion=V1.02", "LabSeries=Qelvan,QPS,SN0001,V1.02"};
+    // The line of a read before a reconnect, come since, is taken as the new read's; the new
+    // read's own line behind it still shows.
+    QTest::newRow("reconnectVersionJoined")
+        << 0 << QStringList{"version", "click:CmdSwitch", "click:CmdSwitch",
+                            "mark",    "version",         "in:V1.01\r\nV1.02\r\n"}
+        << QStringList{"SYST:VERS?CR"} << QStringList{"LabVersion=V1.02"};
+    QTest::newRow("reconnectVersionCut")
+        << 0 << QStringList{"version", "click:CmdSwitch",  "click:CmdSwitch", "mark",
+                            "version", "in:V1.01\r\nV1.0", "in:2\r\n"}
+        << QStringList{"SYST:VERS?CR"} << QStringList{"LabVersion=V1.02"};
+    QTest::newRow("reconnectIdentityJoined")
+        << 0 << QStringList{"identity",
+                            "click:CmdSwitch",
+                            "click:CmdSwitch",
+                            "mark",
+                            "identity",
+                            "in:Qelvan,QPS,SN0001,V1.01\r\nQelvan,QPS,SN0001,V1.02\r\n"}
+        << QStringList{"*IDN?CR"} << QStringList{"LabSeries=Qelvan,QPS,SN0001,V1.02"};
     // The output switch stores the version position and asks for nothing: the reading
     // behind the held line answers the tick's query sent before it.
     QTest::newRow("readingBehindHeldIdentityAfterOutputSwitch")
