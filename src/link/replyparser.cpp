@@ -182,15 +182,6 @@ bool isReadingForm(QStringView line) {
            isSign(line[9]);
 }
 
-// The supply ends its lines with CR LF. Text behind a line's first CR that is neither its
-// LF nor the sign a reading begins with is the rest of that line: its length up to and with
-// the line's LF, once that has come.
-qsizetype restOfLine(QStringView afterCr) {
-    if (afterCr.isEmpty() || afterCr.front() == Lf || isSign(afterCr.front()))
-        return 0;
-    return afterCr.indexOf(Lf) + 1;
-}
-
 } // namespace
 
 QString ReadingRun::textAt(qsizetype i) const {
@@ -532,10 +523,9 @@ bool ReplyParser::parseIdentityOrVersion(qint16 state) {
 
     const QString taken = buffer.left(cr + 1);
     // A held reply takes only its line: what follows answers the query sent since. So does
-    // one with another read's line still to come, which may be what follows. The text up to
-    // the first CR is the reply; the rest of its line goes with it.
+    // one with another read's line still to come, which may be what follows.
     if (m_heldPosition || !m_linesToCome.isEmpty())
-        buffer.remove(0, cr + 1 + restOfLine(QStringView(buffer).mid(cr + 1)));
+        buffer.remove(0, cr + 1);
     else
         buffer.clear();
     if (m_linesOwed > 0)

@@ -694,23 +694,15 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
         << 0 << QStringList{"identity", "tick", "in:Qelvan,QPS,SN00",
                             "tick",     "mark", "in:01,V1.02\r\n+1.25000E+01\r\n"}
         << QStringList{} << QStringList{"LabSeries=Qelvan,QPS,SN0001,V1.02", "ReadVolLab=12.5"};
-    // With nothing asked since the read, the text behind its line in the same read answers
-    // nothing: it is not read as another version or identity.
-    QTest::newRow("heldVersionTakesTextBehindIt")
-        << 0 << QStringList{"version", "in:V1.02\rjunk\r\n"} << QStringList{"SYST:VERS?CR"}
-        << QStringList{"LabVersion=V1.02"};
-    QTest::newRow("heldVersionSplitByCr")
-        << 0 << QStringList{"version", "in:V1.\r02\r\n"} << QStringList{"SYST:VERS?CR"}
-        << QStringList{"LabVersion=V1."};
-    QTest::newRow("heldIdentityTakesIdentityBehindIt")
-        << 0 << QStringList{"identity", "in:Qelvan,QPS,SN0001,V1.02\rQelvan,OTHER-12345678,SN2\r\n"}
-        << QStringList{"*IDN?CR"} << QStringList{"LabSeries=Qelvan,QPS,SN0001,V1.02"};
-    // With the next read's line owed, the rest of the first line is still not that line.
-    QTest::newRow("strayCrInLineWithVersionAndIdentityOwed")
-        << 0
-        << QStringList{"version", "identity", "in:V1.02\rjunk\r\n",
-                       "in:Qelvan,QPS,SN0001,V1.02\r\n"}
+    // The Part lets a version or identity line end in CR alone: the line behind it in the
+    // same read is the next read's.
+    QTest::newRow("versionEndingInCrThenIdentity")
+        << 0 << QStringList{"version", "identity", "in:V1.02\rQelvan,QPS,SN0001,V1.02\r\n"}
         << QStringList{"SYST:VERS?CR", "*IDN?CR"}
+        << QStringList{"LabVersion=V1.02", "LabSeries=Qelvan,QPS,SN0001,V1.02"};
+    QTest::newRow("identityEndingInCrThenVersion")
+        << 0 << QStringList{"identity", "version", "in:Qelvan,QPS,SN0001,V1.02\rV1.02\r\n"}
+        << QStringList{"*IDN?CR", "SYST:VERS?CR"}
         << QStringList{"LabVersion=V1.02", "LabSeries=Qelvan,QPS,SN0001,V1.02"};
     // The line of a read before a reconnect, come since, is taken as the new read's; the new
     // read's own line behind it still shows.
