@@ -129,20 +129,62 @@ int entryLimit(const QString &text) {
     return std::max<int>(EntryTypedLimit, int(text.size()));
 }
 
+// Holds the operator to six characters in a setpoint entry while a longer text the panel puts
+// in stays whole. The toolkit's maximum length is raised to hold such a text, so an edit that
+// adds characters to it is cut here: what it leaves of the text before, plus what it adds, is
+// at most six, and one that leaves no room adds nothing. Deleting alone may leave more.
+class TypedLimit : public QObject {
+public:
+    explicit TypedLimit(QLineEdit *entry)
+        : QObject(entry)
+        , m_entry(entry) {
+        connect(entry, &QLineEdit::textEdited, this, &TypedLimit::edited);
+        // Read from the box: a correction below comes before the toolkit's own signal, which
+        // still carries the text as edited.
+        connect(entry, &QLineEdit::textChanged, this, [this] { m_before = m_entry->text(); });
+    }
+
+private:
+    void edited(const QString &typed) {
+        const QString before = m_before;
+        if (typed.size() > EntryTypedLimit) {
+            qsizetype head = 0;
+            while (head < typed.size() && head < before.size() && typed[head] == before[head])
+                ++head;
+            qsizetype tail = 0;
+            while (tail < typed.size() - head && tail < before.size() - head &&
+                   typed[typed.size() - 1 - tail] == before[before.size() - 1 - tail])
+                ++tail;
+            const QString added = typed.mid(head, typed.size() - head - tail);
+            if (!added.isEmpty()) {
+                const qsizetype room = std::max<qsizetype>(0, EntryTypedLimit - head - tail);
+                const QString kept =
+                    room > 0 ? before.left(head) + added.left(room) + before.right(tail) : before;
+                m_entry->setMaxLength(entryLimit(kept));
+                m_entry->setText(kept);
+                m_entry->setCursorPosition(
+                    int(room > 0 ? head + std::min(room, added.size()) : head));
+                return;
+            }
+        }
+        // A longer text from the panel shrinks back to the limit as the operator shortens it.
+        // Setting the limit puts the text in afresh (cursor to the end, no undo), so only then.
+        const int limit = entryLimit(typed);
+        if (limit < m_entry->maxLength()) {
+            const int cursor = m_entry->cursorPosition();
+            m_entry->setMaxLength(limit);
+            m_entry->setCursorPosition(cursor);
+        }
+    }
+
+    QLineEdit *m_entry;
+    QString m_before;
+};
+
 QLineEdit *entry(QWidget *parent, const char *name, const QString &text, int l, int t, int w,
                  int h) {
     auto *e = place<QLineEdit>(parent, name, l, t, w, h);
-    // Typing never makes the text longer than the limit or than it already is; a longer
-    // text from the panel shrinks back to the limit as the operator shortens it. Setting
-    // the limit puts the text in afresh (cursor to the end, no undo), so only then.
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &typed) {
-        const int limit = entryLimit(typed);
-        if (limit < e->maxLength()) {
-            const int cursor = e->cursorPosition();
-            e->setMaxLength(limit);
-            e->setCursorPosition(cursor);
-        }
-    });
+    new TypedLimit(e);
     e->setFont(songFont(9, true));
     setEntryText(e, text);
     return e;

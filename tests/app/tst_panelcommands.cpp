@@ -3,8 +3,10 @@
 #include "panelfixture.h"
 #include "readings.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -53,6 +55,8 @@ private slots:
     void doubledLimitsLeaveWithTheirMode_data();
     void doubledLimitsLeaveWithTheirMode();
     void longDefaultKeptWholeTypingLimited();
+    void editsOfLongDefault_data();
+    void editsOfLongDefault();
     void typedTextIsNotCompleted_data();
     void typedTextIsNotCompleted();
 
@@ -537,6 +541,69 @@ void TestPanelCommands::longDefaultKeptWholeTypingLimited() {
     QCOMPARE(box->text(), QStringLiteral("1342.5"));
     QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(box->text(), QStringLiteral("12.5"));
+}
+
+void TestPanelCommands::editsOfLongDefault_data() {
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionLength");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+
+    // An edit that adds characters leaves at most six: what it keeps plus what fits.
+    QTest::newRow("pasteOverWholeCutToSix") << "10998.9" << 0 << 7 << "7654321"
+                                            << ""
+                                            << "765432";
+    QTest::newRow("pasteOverTailCutToFit") << "10998.9" << 5 << 2 << "55"
+                                           << ""
+                                           << "109985";
+    QTest::newRow("typedOverOneCharRefused") << "10998.9" << 6 << 1 << ""
+                                             << "8"
+                                             << "10998.9";
+    QTest::newRow("typedOverTwoOfEightRefused") << "123456.7" << 5 << 2 << ""
+                                                << "9"
+                                                << "123456.7";
+    QTest::newRow("pasteWithoutRoomRefused") << "10998.9" << 0 << 0 << "5"
+                                             << ""
+                                             << "10998.9";
+    // Deleting alone may leave more than six; typing over it all starts afresh.
+    QTest::newRow("deletionKeepsTheRest") << "123456.7" << 0 << 1 << ""
+                                          << ""
+                                          << "23456.7";
+    QTest::newRow("typedOverWholeStartsAfresh") << "10998.9" << 0 << 7 << ""
+                                                << "1234567"
+                                                << "123456";
+}
+
+void TestPanelCommands::editsOfLongDefault() {
+    QFETCH(QString, shown);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionLength);
+    QFETCH(QString, pasted);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+
+    PanelFixture panel;
+    QLineEdit *box = panel.w().OVPSetText;
+    setEntryText(box, shown);
+    box->setFocus();
+    box->setSelection(selectionStart, selectionLength);
+    if (!pasted.isEmpty()) {
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    } else if (!typed.isEmpty()) {
+        QTest::keyClicks(box, typed);
+    } else {
+        QTest::keyClick(box, Qt::Key_Delete);
+    }
+    QCOMPARE(box->text(), expected);
+    // Once an edit has left six or fewer, the box holds to six.
+    if (expected.size() <= 6) {
+        box->end(false);
+        QTest::keyClicks(box, QStringLiteral("9"));
+        QCOMPARE(box->text().size(), 6);
+    }
 }
 
 void TestPanelCommands::setpointMovesPollCycle() {
