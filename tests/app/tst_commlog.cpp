@@ -22,6 +22,8 @@ private slots:
     void operatorEditKeepsLineEnds();
     void deletionKeepsLoneCrApartFromLf();
     void clearing();
+    void clearIfLonger_data();
+    void clearIfLonger();
     void readingsLogAsOneByOne_data();
     void readingsLogAsOneByOne();
     void boxShowsEntriesAndFollowsNewest();
@@ -210,6 +212,26 @@ void TestCommLog::clearing() {
 
 // Readings taken together log exactly what they would one by one, each followed by the
 // length rule, however often that empties the log.
+// Only a log longer than the limit is emptied; one just at it stays.
+void TestCommLog::clearIfLonger_data() {
+    QTest::addColumn<int>("overLimit");
+    QTest::addColumn<bool>("emptied");
+    QTest::newRow("belowLimit") << -1 << false;
+    QTest::newRow("atLimit") << 0 << false;
+    QTest::newRow("oneOver") << 1 << true;
+}
+
+void TestCommLog::clearIfLonger() {
+    QFETCH(int, overLimit);
+    QFETCH(bool, emptied);
+    QPlainTextEdit box;
+    CommLog log(&box);
+    log.LogSent(QStringLiteral("OUTP 1CR"));
+    const QString logged = log.text();
+    log.clearIfLonger(logged.size() - overLimit);
+    QCOMPARE(log.text(), emptied ? QString() : logged);
+}
+
 void TestCommLog::readingsLogAsOneByOne_data() {
     QTest::addColumn<QString>("before");
     QTest::addColumn<int>("count");
@@ -218,6 +240,7 @@ void TestCommLog::readingsLogAsOneByOne_data() {
     QTest::newRow("underLimit") << QString() << 3 << 4000;
     QTest::newRow("emptiedOnce") << QString() << 10 << 100;
     QTest::newRow("emptiedByTheLast") << QString() << 5 << 104;
+    QTest::newRow("atLimitKept") << QString() << 5 << 105;
     QTest::newRow("emptiedManyTimes") << QString() << 300 << 4000;
     QTest::newRow("earlierEntriesCount") << QStringLiteral("SOUR:MODE 0CR") << 4 << 100;
 }

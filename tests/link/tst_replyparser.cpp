@@ -250,12 +250,22 @@ void TestReplyParser::numericReplies_data() {
     row("strayDigitInExponent", 1, "+1.25000E+011\r\n", {QStringLiteral("log +1.25000E+01")},
         QString());
     row("strayAfterReply", 1, "+1.25000E+01*\r\n", {QStringLiteral("log +1.25000E+01")}, QString());
+    // A byte in place of a digit can leave a second point, or no digit at all: read by the
+    // number rules, the first would show the part before the second point, the second 0.
+    row("secondPointInMantissa", 1, "+1.2.456E+01\r\n", {QStringLiteral("log +1.2.456E+01")},
+        QString());
+    row("mantissaWithoutDigit", 1, "+  .    E+01\r\n", {QStringLiteral("log +  .    E+01")},
+        QString());
 
     row("shortLineDroppedUnlogged", 1, "1\r\n", {}, QString());
     row("incompleteLineWaits", 1, "+1.25000E+01\r", {}, QString(),
         QStringLiteral("+1.25000E+01\r"));
     row("longTextWithoutLfEmptied", 4, QByteArray(151, 'x'), {}, QString());
     row("textAtLimitKept", 4, QByteArray(150, 'x'), {}, QString(), QString(150, QLatin1Char('x')));
+    // The bound counts a line with its LF: one of 150 characters is read, one of 151 goes.
+    row("lineAtLimitRead", 4, QByteArray(149, 'x') + "\n", {QStringLiteral("log xxxxxxxxxxxx")},
+        QString());
+    row("lineBeyondLimitDroppedUnlogged", 4, QByteArray(150, 'x') + "\n", {}, QString());
     row("twoRepliesInOneRead", 1, "+1.25000E+01\r\n+2.50000E+01\r\n",
         shown(1, "+1.25000E+01", "12.5") + shown(1, "+2.50000E+01", "25"), volt);
     {
