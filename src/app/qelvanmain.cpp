@@ -352,8 +352,7 @@ bool QelvanMain::sendPlan(const CommandPlan &plan) {
         m_state.bReadVersion = true;
         m_conversation.parser().lineQuerySent();
     }
-    if (plan.logged)
-        m_log->LogSent(plan.text);
+    m_log->LogSent(plan.text);
     return true;
 }
 

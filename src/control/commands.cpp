@@ -17,23 +17,23 @@ const QString IdentityQuery = QStringLiteral("*IDN?");
 } // namespace
 
 CommandPlan trackingModeCommand(qint16 mode) {
-    return {TrackingModeHead + QString::number(mode) + CommandEnd, VoltageSetpoint, false, true};
+    return {TrackingModeHead + QString::number(mode) + CommandEnd, VoltageSetpoint, false};
 }
 
 CommandPlan channelCommand(int channel) {
-    return {ChannelHead + QString::number(channel) + CommandEnd, std::nullopt, false, true};
+    return {ChannelHead + QString::number(channel) + CommandEnd, std::nullopt, false};
 }
 
 CommandPlan clearAlarmCommand() {
-    return {ClearAlarmText, std::nullopt, false, true, false};
+    return {ClearAlarmText, std::nullopt, false, false};
 }
 
 CommandPlan versionCommand() {
-    return {VersionQuery + CommandEnd, VersionLine, true, true};
+    return {VersionQuery + CommandEnd, VersionLine, true};
 }
 
 CommandPlan identityCommand() {
-    return {IdentityQuery + CommandEnd, IdentityLine, true, true};
+    return {IdentityQuery + CommandEnd, IdentityLine, true};
 }
 
 bool channelsEnabled(qint16 mode) {
@@ -44,8 +44,8 @@ OutputToggle ToggleOutput(const QString &caption) {
     // Only the exact caption "开" switches on; any other caption switches off. Either way
     // the poll cycle goes on from position 17.
     if (caption == outputCaption(false))
-        return {{OutputOnText, VersionLine, false, true}, outputCaption(true)};
-    return {{OutputOffText, VersionLine, false, true}, outputCaption(false)};
+        return {{OutputOnText, VersionLine, false}, outputCaption(true)};
+    return {{OutputOffText, VersionLine, false}, outputCaption(false)};
 }
 
 QString outputCaption(bool outputOn) {

@@ -8,12 +8,11 @@
 
 namespace Qelvan {
 
-// A command to send and what follows a successful send.
+// A command to send and what follows a successful send, which is logged in every case.
 struct CommandPlan {
     QString text;                  // exactly what goes on the wire
     std::optional<PollState> next; // stored into myTimer after the write
     bool readPause = false;        // bReadVersion := true after the write
-    bool logged = true;            // LogSent with the text
     // An output, mode or channel reply on its way may report what the command changes, so
     // the parser sets it aside. The alarm clear changes none of them.
     bool supersedesReplies = true;

@@ -68,8 +68,8 @@ void TestCommands::plans_data() {
                                   << true;
 }
 
-// Every command is logged, the alarm clear included. Only the alarm clear leaves a digit
-// reply on its way standing: it changes nothing such a reply reports.
+// Only the alarm clear leaves a digit reply on its way standing: it changes nothing such a
+// reply reports.
 void TestCommands::plans() {
     QFETCH(Command, command);
     QFETCH(int, argument);
@@ -81,7 +81,6 @@ void TestCommands::plans() {
     QCOMPARE(plan.text, text);
     QCOMPARE(plan.next.has_value() ? int(*plan.next) : NoPosition, next);
     QCOMPARE(plan.readPause, readPause);
-    QVERIFY(plan.logged);
     QCOMPARE(plan.supersedesReplies, command != Command::ClearAlarm);
 }
 
@@ -115,7 +114,6 @@ void TestCommands::toggleOutput() {
     QCOMPARE(toggle.caption, captionAfter);
     QCOMPARE(toggle.plan.next, std::optional<PollState>(PollState(17)));
     QVERIFY(!toggle.plan.readPause);
-    QVERIFY(toggle.plan.logged);
 
     // Two clicks come back to the caption they started from.
     if (caption == QStringLiteral("开") || caption == QStringLiteral("关"))
