@@ -791,6 +791,16 @@ void TestPanelCommands::commandsAndRepliesOnTheirWay_data() {
         << QStringList{"*IDN?CR"} << QStringList{"LabSeries=Qelvan,QPS,SN0001,V1.02"};
     // The output switch stores the version position and asks for nothing: the reading
     // behind the held line answers the tick's query sent before it.
+    // Behind the answer to the output query, a second digit reply held across the tick may
+    // answer an earlier query: it is shown nowhere.
+    QTest::newRow("secondOutputReplyAcrossTickShownNowhere")
+        << 6 << QStringList{"tick", "in:0\r\n", "in:1", "tick", "mark", "in:\r\n"} << QStringList{}
+        << QStringList{QStringLiteral("OutPutButton=开"), "INDcmd"};
+    // The output switch moves the position to the version line without asking for one: text
+    // held there at a tick is no version.
+    QTest::newRow("textAtUnaskedVersionLineIsNoVersion")
+        << 0 << QStringList{"click:OutPutButton", "in:V9.99", "tick", "mark", "in:\r\n"}
+        << QStringList{} << QStringList{"LabVersion="};
     QTest::newRow("readingBehindHeldIdentityAfterOutputSwitch")
         << 0
         << QStringList{"identity",
