@@ -1,5 +1,6 @@
 // The communication log: entry forms, the operator's own text, clearing, and the box.
 #include "commlog.h"
+#include "framepacer.h"
 #include "pollstate.h"
 #include "replyparser.h"
 
@@ -29,6 +30,8 @@ private slots:
     void boxShowsEntriesAndFollowsNewest();
     void burstsAfterBurstAllReachTheBox();
     void undoLeavesEntries();
+    void framePacing_data();
+    void framePacing();
 };
 
 void TestCommLog::entryForms_data() {
@@ -316,6 +319,45 @@ void TestCommLog::undoLeavesEntries() {
     QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(box.toPlainText(), shown);
     QCOMPARE(log.text(), text);
+}
+
+// One item goes up at once; several within a frame of the last showing wait for the
+// frame's end, and are shown then.
+void TestCommLog::framePacing_data() {
+    QTest::addColumn<QStringList>("steps"); // "shown", "shownNothing", "countN", "forget", "ask"
+    QTest::addColumn<bool>("runsNow");
+    QTest::newRow("oneItem") << QStringList{"count1"} << true;
+    QTest::newRow("floodBeforeAnyShowing") << QStringList{"count5"} << true;
+    QTest::newRow("oneItemJustAfterShowing") << QStringList{"shown", "count1"} << true;
+    QTest::newRow("floodJustAfterShowing") << QStringList{"shown", "count5"} << false;
+    QTest::newRow("floodAfterRunShowingNothing") << QStringList{"shownNothing", "count5"} << true;
+    QTest::newRow("oneItemAfterForgottenFlood")
+        << QStringList{"shown", "count5", "forget", "count1"} << true;
+    QTest::newRow("oneItemWhileFrameEndAwaited")
+        << QStringList{"shown", "count5", "ask", "forget", "count1"} << false;
+}
+
+void TestCommLog::framePacing() {
+    QFETCH(QStringList, steps);
+    QFETCH(bool, runsNow);
+    QObject context;
+    int runs = 0;
+    FramePacer pacer(&context, [&runs] { ++runs; });
+    for (const QString &step : std::as_const(steps)) {
+        if (step == u"shown")
+            pacer.running();
+        else if (step == u"shownNothing")
+            pacer.running(false);
+        else if (step == u"forget")
+            pacer.forget();
+        else if (step == u"ask")
+            QVERIFY(!pacer.mayRunNow());
+        else
+            pacer.count(step.mid(5).toInt());
+    }
+    QCOMPARE(pacer.mayRunNow(), runsNow);
+    if (!runsNow)
+        QTRY_COMPARE(runs, 1);
 }
 
 QTEST_MAIN(TestCommLog)

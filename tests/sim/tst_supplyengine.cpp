@@ -77,6 +77,8 @@ void TestSupplyEngine::formatNumeric_data() {
     QTest::newRow("carry to 100") << 99.9999951 << false << QByteArray("+1.00000E+02");
     QTest::newRow("just below carry") << 9.9999949 << false << QByteArray("+9.99999E+00");
     QTest::newRow("small") << 0.00012 << false << QByteArray("+1.20000E-04");
+    QTest::newRow("largest exponent") << 1.5e99 << false << QByteArray("+1.50000E+99");
+    QTest::newRow("smallest exponent") << 1.5e-99 << false << QByteArray("+1.50000E-99");
     QTest::newRow("below exponent range") << 1e-120 << false << QByteArray("+0.00000E+00");
     QTest::newRow("above exponent range") << 1e120 << false << QByteArray("+9.99999E+99");
     QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << false
@@ -176,6 +178,9 @@ void TestSupplyEngine::commands_data() {
     QTest::newRow("over-current set, read back")
         << QByteArray("CURRent:PROTection:LEVel 0.11CR") << QByteArray("CURRent:PROTection:LEVel?")
         << QByteArray("+1.10000E-01\r\n");
+    QTest::newRow("voltage set to zero, read back")
+        << QByteArray("VOLTage:LEVel 0CR") << QByteArray("VOLTage:LEVel?")
+        << QByteArray("+0.00000E+00\r\n");
     QTest::newRow("output on") << QByteArray("OUTP 1CR") << QByteArray("OUTPut:STATe?")
                                << QByteArray("1\r\n");
     QTest::newRow("output on, off")
